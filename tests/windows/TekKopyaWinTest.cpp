@@ -59,12 +59,16 @@ bool olayKurulu(const std::wstring& s) {
 }
 
 bool olayTemizlenenceyeKadarBekle(const std::wstring& s) {
+  HANDLE h = OpenEventW(SYNCHRONIZE, FALSE, olayAdi(s).c_str());
+  if (!h) return false;
   const auto son = std::chrono::steady_clock::now() + kSinir;
-  while (std::chrono::steady_clock::now() < son) {
-    if (!olayKurulu(s)) return true;
-    Sleep(2);
+  bool temiz = false;
+  while (!temiz && std::chrono::steady_clock::now() < son) {
+    temiz = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    if (!temiz) Sleep(2);
   }
-  return false;
+  CloseHandle(h);
+  return temiz;
 }
 
 // One copy of the program on a thread of its own. A Windows mutex belongs to the thread that
