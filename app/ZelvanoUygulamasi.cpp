@@ -10,7 +10,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-ZelvanoUygulamasi::ZelvanoUygulamasi(Ayarlar& ayarlar, QWidget* ust) : QWidget(ust), _ayarlar(ayarlar) {
+ZelvanoUygulamasi::ZelvanoUygulamasi(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
+    : QWidget(ust), _ayarlar(ayarlar), _host(host) {
   setObjectName(QStringLiteral("zelvanoUygulamasi"));
   setWindowTitle(QStringLiteral("Zelvano"));
   if (auto* uyg = qobject_cast<QApplication*>(QCoreApplication::instance())) ZelvanoTema::uygula(*uyg);
@@ -55,7 +56,7 @@ void ZelvanoUygulamasi::yenidenKur() {
   kok->setProperty("dil", kod);
   auto* duzen = new QVBoxLayout(kok);
   duzen->setContentsMargins(0, 0, 0, 0);
-  duzen->addWidget(new AnaEkran(_ayarlar, kok));
+  duzen->addWidget(new AnaEkran(_ayarlar, _host, kok));
   layout()->addWidget(kok);
   _kok = kok;
   _anahtar = kod;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Ayarlar;
+class HostServisi;
 class QTranslator;
 
 // Root of the user interface. Rebuilds its whole view whenever the language
@@ -12,7 +13,8 @@ class QTranslator;
 class ZELVANO_API ZelvanoUygulamasi : public QWidget {
   Q_OBJECT
  public:
-  explicit ZelvanoUygulamasi(Ayarlar& ayarlar, QWidget* ust = nullptr);
+  ZelvanoUygulamasi(Ayarlar& ayarlar, HostServisi& host, QWidget* ust = nullptr);
+  HostServisi& host() const { return _host; }
   // Language code the current view was built for.
   QString anahtar() const { return _anahtar; }
   QWidget* kok() const { return _kok; }
@@ -20,6 +22,7 @@ class ZELVANO_API ZelvanoUygulamasi : public QWidget {
  private:
   void yenidenKur();
   Ayarlar& _ayarlar;
+  HostServisi& _host;
   QPointer<QWidget> _kok;
   QString _anahtar;
   QTranslator* _qtCevirmeni = nullptr;

@@ -5,6 +5,7 @@
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
+#include "host/HostServisi.h"
 
 #include <QLayout>
 #include <QVBoxLayout>
@@ -35,6 +36,10 @@ std::unique_ptr<Ayarlar>& ayarlarNesnesi() {
   static std::unique_ptr<Ayarlar> a;
   return a;
 }
+HostServisi*& hostNesnesi() {
+  static HostServisi* h = nullptr;
+  return h;
+}
 }  // namespace
 
 QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
@@ -46,12 +51,26 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
   Ayarlar& ayarlar = *ayarlarNesnesi();
   co_await Dil::yukle(ayarlar.dil);
 
-  // 6. Failure hooks. Reports go nowhere but the console until the host
-  // service takes them over.
-  HataKancalari::kur(nullptr);
+  // 5. The one host service; not started yet.
+  auto* host = new HostServisi(ayarlar, QCoreApplication::instance());
+  hostNesnesi() = host;
+
+  // 6. Failure hooks: toolkit messages and uncaught failures go to error reporting.
+  HataKancalari::kur([host](const QString& kategori, const QString& metin, const QString& ayrinti) {
+    host->hataBildir(kategori, metin, ayrinti);
+  });
+  if (pencere) {
+    host->pencereyiOneGetir = [pencere] {
+      QWidget* w = pencere->window();
+      if (w->isMinimized()) w->showNormal();
+      w->show();
+      w->raise();
+      w->activateWindow();
+    };
+  }
 
   // 8. The application object in the runner's window.
-  auto* uygulama = new ZelvanoUygulamasi(ayarlar, pencere);
+  auto* uygulama = new ZelvanoUygulamasi(ayarlar, *host, pencere);
   if (pencere) {
     if (!pencere->layout()) {
       auto* duzen = new QVBoxLayout(pencere);
@@ -59,6 +78,9 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
     }
     pencere->layout()->addWidget(uygulama);
   }
+
+  // 10. Start the host without waiting for it to come online.
+  HataKancalari::arkaplanda(host->baslat());
   co_return;
 }
 

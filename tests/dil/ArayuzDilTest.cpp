@@ -4,6 +4,7 @@
 #include "arayuz/DilSecici.h"
 #include "cekirdek/Ayarlar.h"
 #include "dil/Dil.h"
+#include "host/HostServisi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,8 @@ class ArayuzDil : public ::testing::Test {
 
 TEST_F(ArayuzDil, SeciciMenusu) {
   EXPECT_EQ(Dil::kod(), "fr");  // device language from the first preferred locale
-  ZelvanoUygulamasi u(*ayarlar);
+  HostServisi host(*ayarlar);
+  ZelvanoUygulamasi u(*ayarlar, host);
   auto* s = u.findChild<_DilSecici*>();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->text(), "FR");
@@ -74,7 +76,8 @@ TEST_F(ArayuzDil, SeciciMenusu) {
 }
 
 TEST_F(ArayuzDil, SecimKaydedilirVeGorunumYenidenKurulur) {
-  ZelvanoUygulamasi u(*ayarlar);
+  HostServisi host(*ayarlar);
+  ZelvanoUygulamasi u(*ayarlar, host);
   u.resize(1120, 740);
   u.show();
   olaylariIsle();

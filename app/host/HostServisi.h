@@ -1,0 +1,146 @@
+#pragma once
+// The central object of the application: keeps this device present on the
+// signalling hub, holds the password, the pending request and the active
+// incoming session, reports failures and tells every screen about changes.
+#include "ZelvanoApi.h"
+#include "cekirdek/CihazKimligi.h"
+#include "cekirdek/KvkkDeposu.h"
+#include "host/HubSozlesmesi.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Ayarlar;
+class Saat;
+namespace signalr {
+class HubConnection;
+}
+
+enum class HostDurum { baslatiliyor, cevrimici, baglantiYok, hata };
+QString hostDurumAdi(HostDurum d);
+
+// The pending incoming request.
+struct BaglantiIstegi {
+  bool ayniHesap = false;
+  std::optional<qint64> hesapId;
+  bool dosyaIzinli = true;
+  bool yetkili = false;
+  QString oturumKimligi;
+  QString istemciAdi;
+  std::optional<QString> istemciCihazNo;
+  bool personelMi = false;
+  bool hesapMi = false;
+  QString soru;
+  bool dogrulandi = false;
+};
+
+// The accepted incoming session.
+struct AktifOturum {
+  QString oturum;
+  QString istemciAdi;
+  bool personelMi = false;
+  bool hesapMi = false;
+  bool kisitsizVerildi = false;
+  std::optional<qint64> yetkiHesapId;
+  std::optional<QString> yetkiEposta;
+  std::optional<QDateTime> baglandiZamani;
+  bool dosyaIzinli = true;
+  bool katilimsiz = false;
+  bool bagli = false;
+};
+
+class ZELVANO_API HostServisi : public QObject {
+  Q_OBJECT
+ public:
+  explicit HostServisi(Ayarlar& ayarlar, QObject* ust = nullptr);
+  ~HostServisi() override;
+
+  Ayarlar& ayarlar;
+  HostDurum durum = HostDurum::baslatiliyor;
+  std::optional<QString> hata;
+  std::optional<QString> cihazNo;
+  QString parola;
+  std::optional<BaglantiIstegi> istek;
+  std::optional<AktifOturum> aktifOturum;
+  bool kanalKipi = false;
+  std::optional<CihazKimligi> kimlik;
+  std::unique_ptr<signalr::HubConnection> hub;
+  QList<KvkkMetni> kvkkBekleyenler;
+  std::optional<KvkkDeposu> kvkkDeposu;
+  QString surum;
+  std::optional<QString> devredilenParola;
+  bool yukseltilmis = false;
+  bool gorunur = true;
+  std::optional<QString> yukseltmeIsteyen;
+  bool dosyaIzni = false;
+  std::optional<QString> mesaj;
+  std::optional<QString> guncellemeHatasi;
+  bool guncellemeKurulamaz = false;
+  bool bildirimSuruyor = false;
+  QList<nlohmann::ordered_json> girdiler;
+  std::deque<nlohmann::ordered_json> hataKuyrugu;
+  std::map<QString, qint64> sonBildirimler;  // key -> microseconds of the clock
+  bool hatalarGonderiliyor = false;
+
+  // --- start-up and presence
+  QCoro::Task<void> baslat();
+  void notifyListeners();
+  void _durumAyarla(HostDurum yeni, std::optional<QString> metin = std::nullopt);
+  void _durumYaz();
+  static QString _hataMetni(const std::exception& e);
+
+  // --- requests and the password proof
+  void parolaYenile();
+  QCoro::Task<void> kabulEt();
+  QCoro::Task<void> reddet();
+  QCoro::Task<void> oturumuBitir();
+  QCoro::Task<void> _oturumuTemizle();
+  // An offered update that must be applied before any session (set by the updater).
+  std::function<bool()> zorunluGuncellemeVar = [] { return false; };
+
+  // --- consent
+  QCoro::Task<bool> _kvkkKontrol();
+  QCoro::Task<void> kvkkYanitla(std::map<qint64, bool> yanitlar);
+  QCoro::Task<void> _rizalariGonder();
+
+  // --- error reports and diagnostics
+  void hataBildir(const QString& kategori, const QString& hataMetni, std::optional<QString> ayrinti = std::nullopt,
+                  std::optional<QString> oturumKimligi = std::nullopt);
+  QCoro::Task<void> _hatalariGonder();
+  static QString _kirp(const QString& s, int uzunluk);
+  void _tani(const QString& mesaj);
+  QCoro::Task<std::pair<bool, QString>> kotuyeKullanimBildir(QString oturumKimligi, int kategori, QString aciklama);
+  void bildirimBasladi();
+  void bildirimBitti();
+
+  // --- wiring that screens and tests provide
+  // Brings the main window to the front (window code sets it).
+  std::function<void()> pencereyiOneGetir;
+  // Hub connection parameters; tests shorten them.
+  HubSozlesmesi::BaglantiAyarlari hubAyarlari;
+  void saatAyarla(Saat* saat) { _saat = saat; }
+
+ signals:
+  // The change notification every screen listens to.
+  void degisti();
+
+ private:
+  QCoro::Task<void> _kimlikDogrula(signalr::HubConnection* baglanti);
+  void _olaylariBagla(signalr::HubConnection* baglanti);
+  void _istekGeldi(const nlohmann::ordered_json& harita);
+  QCoro::Task<void> _istekIsle(nlohmann::ordered_json harita);
+  QCoro::Task<void> _dogrulamaMesajiIsle(QString oturumKimligi, QString metin);
+  QCoro::Task<void> _reddetGonder(QString oturumKimligi, QString kod);
+  QCoro::Task<void> _yetkiliMi(BaglantiIstegi& istek, bool& sonuc);
+  void _kimlikIptal();
+  bool _ayniOturum(const QString& kimlik) const;
+  Saat* _saat;
+};

@@ -1,0 +1,100 @@
+#include "host/HubSozlesmesi.h"
+
+#include "cekirdek/JsonDosya.h"
+#include "dil/Dil.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <cmath>
+
+namespace HubSozlesmesi {
+
+using namespace std::chrono_literals;
+
+BaglantiAyarlari hostAyarlari() {
+  BaglantiAyarlari a;
+  a.yenidenBaglanmaGecikmeleri = {0ms, 2000ms, 5000ms, 10000ms, 30000ms};
+  a.sunucuZamanAsimi = 30000ms;
+  return a;
+}
+
+BaglantiAyarlari goruntuleyiciAyarlari() {
+  BaglantiAyarlari a;
+  a.yenidenBaglanmaGecikmeleri = {0ms, 2000ms, 5000ms, 10000ms, 20000ms};
+  a.sunucuZamanAsimi = 60000ms;
+  return a;
+}
+
+QString hubAdresi(const QString& sunucuKoku, const QString& dilKodu) {
+  return sunucuKoku + QStringLiteral("/hubs/sinyal?dil=") + QString::fromLatin1(QUrl::toPercentEncoding(dilKodu));
+}
+
+std::optional<qint64> tamsayi(const json& j) {
+  if (j.is_number_integer()) return j.get<qint64>();
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (std::isfinite(d)) return static_cast<qint64>(std::trunc(d));
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> metin(const json& j) {
+  if (j.is_string()) return QString::fromStdString(j.get<std::string>());
+  return std::nullopt;
+}
+
+std::optional<BaglantiIstegiMesaji> BaglantiIstegiMesaji::coz(const json& h) {
+  if (!h.is_object()) return std::nullopt;
+  const auto al = [&](const char* k) { return h.contains(k) ? h[k] : json(); };
+  BaglantiIstegiMesaji m;
+  const auto oturum = metin(al("oturumKimligi"));
+  if (!oturum || oturum->isEmpty()) return std::nullopt;
+  m.oturumKimligi = *oturum;
+  m.istemciAdi = metin(al("istemciAdi")).value_or(t("Bilinmeyen"));
+  m.istemciCihazNo = metin(al("istemciCihazNo"));
+  m.personelMi = JsonDosya::dogruMu(al("personelMi"));
+  m.hesapMi = JsonDosya::dogruMu(al("hesapMi"));
+  m.ayniHesap = JsonDosya::dogruMu(al("ayniHesap"));
+  m.hesapId = tamsayi(al("hesapId"));
+  m.dosyaIzinli = !(al("dosyaIzinli").is_boolean() && al("dosyaIzinli").get<bool>() == false);
+  return m;
+}
+
+json iceSunuculari(const json& liste) {
+  json sonuc = json::array();
+  if (!liste.is_array()) return sonuc;
+  for (const auto& s : liste) {
+    if (!s.is_object()) continue;
+    json kopya = json::object();
+    for (const char* k : {"urls", "username", "credential"})
+      if (s.contains(k)) kopya[k] = s[k];
+    sonuc.push_back(std::move(kopya));
+  }
+  return sonuc;
+}
+
+QString soruMetni(const QString& nonce) {
+  json j;
+  j["t"] = "soru";
+  j["n"] = nonce.toStdString();
+  return QString::fromStdString(j.dump());
+}
+
+QString yanitMetni(const QString& kanit) {
+  json j;
+  j["t"] = "yanit";
+  j["h"] = kanit.toStdString();
+  return QString::fromStdString(j.dump());
+}
+
+std::optional<QString> adayMetni(const QString& aday, const std::optional<QString>& sdpMid,
+                                 std::optional<int> sdpMLineIndex) {
+  if (aday.isEmpty()) return std::nullopt;
+  json j;
+  j["candidate"] = aday.toStdString();
+  j["sdpMid"] = sdpMid ? json(sdpMid->toStdString()) : json();
+  j["sdpMLineIndex"] = sdpMLineIndex ? json(*sdpMLineIndex) : json();
+  return QString::fromStdString(j.dump());
+}
+
+}  // namespace HubSozlesmesi

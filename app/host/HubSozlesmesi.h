@@ -1,0 +1,114 @@
+#pragma once
+// The signalling hub's wire contract: method and event names, end codes and
+// the payloads, shared by the host and the viewer.
+#include <QString>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace HubSozlesmesi {
+
+using json = nlohmann::ordered_json;
+
+// Client-to-server methods.
+namespace Yontem {
+inline constexpr const char* KimlikSorusuAl = "KimlikSorusuAl";
+inline constexpr const char* CihazKimlikDogrula = "CihazKimlikDogrula";
+inline constexpr const char* IstemciKimlikDogrula = "IstemciKimlikDogrula";
+inline constexpr const char* BaglantiIste = "BaglantiIste";
+inline constexpr const char* DogrulamaMesaji = "DogrulamaMesaji";
+inline constexpr const char* Reddet = "Reddet";
+inline constexpr const char* Kabul = "Kabul";
+inline constexpr const char* Sinyal = "Sinyal";
+inline constexpr const char* Bitir = "Bitir";
+inline constexpr const char* OturumaDon = "OturumaDon";
+inline constexpr const char* TelemetriGonder = "TelemetriGonder";
+inline constexpr const char* BaglantiTuruBildir = "BaglantiTuruBildir";
+inline constexpr const char* HataBildir = "HataBildir";
+inline constexpr const char* KotuyeKullanimBildir = "KotuyeKullanimBildir";
+inline constexpr const char* RizaKaydet = "RizaKaydet";
+inline constexpr const char* PlanBilgisi = "PlanBilgisi";
+inline constexpr const char* HesapDurumu = "HesapDurumu";
+inline constexpr const char* HesabaBagla = "HesabaBagla";
+inline constexpr const char* HesapKoduSorgula = "HesapKoduSorgula";
+inline constexpr const char* HesapErisimiKaldir = "HesapErisimiKaldir";
+inline constexpr const char* KisitsizErisimVer = "KisitsizErisimVer";
+}  // namespace Yontem
+
+// Server-to-client events.
+namespace Olay {
+inline constexpr const char* BaglantiIstegi = "BaglantiIstegi";
+inline constexpr const char* DogrulamaMesaji = "DogrulamaMesaji";
+inline constexpr const char* BaglantiKabulEdildi = "BaglantiKabulEdildi";
+inline constexpr const char* Sinyal = "Sinyal";
+inline constexpr const char* OturumBitti = "OturumBitti";
+inline constexpr const char* BaglantiReddedildi = "BaglantiReddedildi";
+inline constexpr const char* KimlikIptal = "KimlikIptal";
+inline constexpr const char* KimlikBaskaBaglantida = "KimlikBaskaBaglantida";
+}  // namespace Olay
+
+// Rejection and end codes.
+namespace Kod {
+inline constexpr const char* ParolaHatali = "ParolaHatali";
+inline constexpr const char* Reddedildi = "Reddedildi";
+inline constexpr const char* Mesgul = "Mesgul";
+inline constexpr const char* KullaniciYok = "KullaniciYok";
+inline constexpr const char* GuncellemeGerekli = "GuncellemeGerekli";
+inline constexpr const char* HostKapatti = "HostKapatti";
+inline constexpr const char* HostYukseltiliyor = "HostYukseltiliyor";
+inline constexpr const char* KullaniciKapatti = "KullaniciKapatti";
+inline constexpr const char* BaglantiKurulamadi = "BaglantiKurulamadi";
+inline constexpr const char* ZamanAsimi = "ZamanAsimi";
+inline constexpr const char* BaglantiKoptu = "BaglantiKoptu";
+inline constexpr const char* HostBaglantisiKoptu = "HostBaglantisiKoptu";
+inline constexpr const char* IstemciBaglantisiKoptu = "IstemciBaglantisiKoptu";
+inline constexpr const char* YoneticiSonlandirdi = "YoneticiSonlandirdi";
+inline constexpr const char* CihazEngellendi = "CihazEngellendi";
+inline constexpr const char* SunucuYenidenBasladi = "SunucuYenidenBasladi";
+inline constexpr const char* KotuyeKullanimBildirildi = "KotuyeKullanimBildirildi";
+}  // namespace Kod
+
+// Connection parameters.
+struct BaglantiAyarlari {
+  std::chrono::milliseconds muzakereSuresi{15000};
+  std::vector<std::chrono::milliseconds> yenidenBaglanmaGecikmeleri;
+  std::chrono::milliseconds sunucuZamanAsimi{30000};
+  std::chrono::milliseconds canliTutma{15000};
+};
+BaglantiAyarlari hostAyarlari();
+BaglantiAyarlari goruntuleyiciAyarlari();
+// sunucuKoku + "/hubs/sinyal?dil=" + language code.
+QString hubAdresi(const QString& sunucuKoku, const QString& dilKodu);
+
+// "BaglantiIstegi" payload with its defaults.
+struct BaglantiIstegiMesaji {
+  QString oturumKimligi;
+  QString istemciAdi;  // translated "Bilinmeyen" when absent
+  std::optional<QString> istemciCihazNo;
+  bool personelMi = false;
+  bool hesapMi = false;
+  bool ayniHesap = false;
+  std::optional<qint64> hesapId;
+  bool dosyaIzinli = true;  // only an explicit false forbids
+  // None when the map has no session id.
+  static std::optional<BaglantiIstegiMesaji> coz(const json& harita);
+};
+
+// ICE servers of "BaglantiKabulEdildi": only "urls", "username" and "credential" are kept.
+json iceSunuculari(const json& liste);
+
+// "DogrulamaMesaji" texts.
+QString soruMetni(const QString& nonce);
+QString yanitMetni(const QString& kanit);
+
+// Candidate JSON text of "Sinyal" kind "ice"; none without a candidate text.
+std::optional<QString> adayMetni(const QString& aday, const std::optional<QString>& sdpMid,
+                                 std::optional<int> sdpMLineIndex);
+
+// A JSON number read as an integer (truncated), or none.
+std::optional<qint64> tamsayi(const json& j);
+// A JSON string, or none.
+std::optional<QString> metin(const json& j);
+
+}  // namespace HubSozlesmesi
