@@ -30,8 +30,10 @@ KvkkDeposu KvkkDeposu::yukle(const QString& veriKlasoru) {
 }
 
 QCoro::Task<QList<KvkkMetni>> KvkkDeposu::guncelMetinler(QString sunucuKoku) {
-  const HttpYanit yanit = co_await Http::istek(Http::ag(), "GET", QUrl(sunucuKoku + QStringLiteral("/api/kvkk/guncel")),
-                                               {}, {}, std::chrono::milliseconds(15000));
+  const QUrl adres(sunucuKoku + QStringLiteral("/api/kvkk/guncel"));
+  const Http::Basliklar basliklar;
+  const QByteArray govde;
+  const HttpYanit yanit = co_await Http::istek(Http::ag(), "GET", adres, basliklar, govde, std::chrono::milliseconds(15000));
   const auto zarf = apiGovdesi(yanit.durum, yanit.govde);
   QList<KvkkMetni> liste;
   const auto basari = zarf.find("success");

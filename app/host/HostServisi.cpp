@@ -75,12 +75,15 @@ HostServisi::~HostServisi() = default;
 
 QString HostServisi::_hataMetni(const std::exception& e) { return hataMetni(e); }
 
-void HostServisi::notifyListeners() { emit degisti(); }
+// Every change reaches the status file too, so outside tools see what the screens see.
+void HostServisi::notifyListeners() {
+  _durumYaz();
+  emit degisti();
+}
 
 void HostServisi::_durumAyarla(HostDurum yeni, std::optional<QString> metin) {
   durum = yeni;
   hata = std::move(metin);
-  _durumYaz();
   notifyListeners();
 }
 
@@ -201,8 +204,8 @@ QCoro::Task<void> HostServisi::_kimlikDogrula(HubConnection* b) {
   try {
     const ordered_json soru = co_await b->invoke(Y::KimlikSorusuAl, dizi(*cihazNo));
     if (hub.get() != b) co_return;
-    const QString imza = co_await kimlik->soruyuImzala(soru.is_string() ? QString::fromStdString(soru.get<std::string>())
-                                                                       : QString());
+    const QString soruMetni = soru.is_string() ? QString::fromStdString(soru.get<std::string>()) : QString();
+    const QString imza = co_await kimlik->soruyuImzala(soruMetni);
     const ordered_json yanit = co_await b->invoke(Y::CihazKimlikDogrula, dizi(imza));
     if (hub.get() != b) co_return;
     if (!basariliMi(yanit)) {
@@ -236,7 +239,6 @@ void HostServisi::_kimlikIptal() {
 
 void HostServisi::parolaYenile() {
   parola = ayarlar.parola ? *ayarlar.parola : ParolaKaniti::yeniParola();
-  _durumYaz();
   notifyListeners();
 }
 

@@ -41,6 +41,36 @@ QUrl webSocketUrl(QUrl url) {
 
 QString lower(const QString& s) { return s.toLower(); }
 
+// Messages are built outside the coroutines: GCC 12 miscompiles braced
+// initialiser lists inside coroutine bodies.
+json typeOnly(int type) {
+  json m = json::object();
+  m["type"] = type;
+  return m;
+}
+
+json invocation(const QString* id, const QString& method, const json& arguments) {
+  json m = json::object();
+  m["type"] = int(Invocation);
+  if (id) m["invocationId"] = id->toStdString();
+  m["target"] = method.toStdString();
+  if (arguments.is_array()) {
+    m["arguments"] = arguments;
+  } else {
+    json a = json::array();
+    a.push_back(arguments);
+    m["arguments"] = a;
+  }
+  return m;
+}
+
+QString handshakeRecord() {
+  json m = json::object();
+  m["protocol"] = "json";
+  m["version"] = 1;
+  return QString::fromStdString(m.dump()) + QChar(kRecordSeparator);
+}
+
 }  // namespace
 
 struct HubConnection::Pending {
@@ -53,7 +83,7 @@ HubConnection::HubConnection(HubConnectionOptions options, QObject* parent)
     : QObject(parent), _options(std::move(options)) {
   _keepAlive.setSingleShot(false);
   connect(&_keepAlive, &QTimer::timeout, this, [this] {
-    if (_state == State::Connected) sendRecord(json{{"type", Ping}});
+    if (_state == State::Connected) sendRecord(typeOnly(Ping));
   });
   _serverTimeout.setSingleShot(true);
   connect(&_serverTimeout, &QTimer::timeout, this, [this] {
@@ -188,7 +218,7 @@ QCoro::Task<void> HubConnection::connectOnce() {
   }
 
   // Handshake.
-  raw->sendTextMessage(QString::fromUtf8(json{{"protocol", "json"}, {"version", 1}}.dump().c_str()) + QChar(kRecordSeparator));
+  raw->sendTextMessage(handshakeRecord());
   const bool answered = co_await handshake->wait(_options.handshakeTimeout);
   if (!*alive || generation != _generation) throw HubError("The connection was replaced during start.");
   if (!answered || !_handshakeDone) {
@@ -205,7 +235,7 @@ QCoro::Task<void> HubConnection::connectOnce() {
 QCoro::Task<void> HubConnection::stop() {
   _stopping = true;
   const bool wasActive = _state != State::Disconnected;
-  if (_socket && _socket->state() == QAbstractSocket::ConnectedState && _handshakeDone) sendRecord(json{{"type", Close}});
+  if (_socket && _socket->state() == QAbstractSocket::ConnectedState && _handshakeDone) sendRecord(typeOnly(Close));
   ++_generation;
   teardownSocket();
   failPending(QStringLiteral("Invocation canceled due to the underlying connection being closed."));
@@ -371,10 +401,7 @@ QCoro::Task<json> HubConnection::invoke(const QString& method, json arguments) {
   const QString id = QString::number(_nextInvocationId++);
   auto pending = std::make_shared<Pending>();
   _pending[id] = pending;
-  sendRecord(json{{"type", Invocation},
-                  {"invocationId", id.toStdString()},
-                  {"target", method.toStdString()},
-                  {"arguments", arguments.is_array() ? arguments : json::array({arguments})}});
+  sendRecord(invocation(&id, method, arguments));
   co_await pending->done.wait();
   if (pending->error) throw HubError(pending->error->toStdString());
   co_return pending->result;
@@ -382,9 +409,7 @@ QCoro::Task<json> HubConnection::invoke(const QString& method, json arguments) {
 
 void HubConnection::send(const QString& method, json arguments) {
   if (_state != State::Connected) throw HubError("Cannot send data if the connection is not in the 'Connected' State.");
-  sendRecord(json{{"type", Invocation},
-                  {"target", method.toStdString()},
-                  {"arguments", arguments.is_array() ? arguments : json::array({arguments})}});
+  sendRecord(invocation(nullptr, method, arguments));
 }
 
 }  // namespace signalr

@@ -60,3 +60,18 @@ inline void bitir(QCoro::Task<void> gorev, int sureMs = 10000) {
 #include <ostream>
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <QDeadlineTimer>
+#include <functional>
+// Runs the event loop until `kosul` holds or `sureMs` passes; returns whether it held.
+inline bool bekle(const std::function<bool()>& kosul, int sureMs = 10000) {
+  QDeadlineTimer son(sureMs);
+  while (!kosul()) {
+    if (son.hasExpired()) return false;
+    // Sleep in the event loop between checks instead of spinning.
+    QEventLoop dongu;
+    QTimer::singleShot(5, &dongu, &QEventLoop::quit);
+    dongu.exec();
+  }
+  return true;
+}

@@ -17,6 +17,7 @@ class ReferansSunucu {
   // Runs "zelvano-sunucu yonet <args> --veri <folder>" and returns its exit code.
   int yonet(const QStringList& argumanlar, const QByteArray& girdi = {}, QByteArray* cikti = nullptr);
   void durdur();
+  qint64 pid() const { return _surec.processId(); }
   void baslat();  // start again on the same port and data folder
 
   static QString program();

@@ -43,7 +43,9 @@ class AnaPencereTest : public testing::Test {
 };
 
 TEST_F(AnaPencereTest, OlusturulduguGeometride) {
-  EXPECT_EQ(pencere.geometry(), QRect(10, 20, 640, 400));
+  // The given rectangle is the whole window, frame included.
+  EXPECT_EQ(pencere.frameGeometry(), QRect(10, 20, 640, 400));
+  EXPECT_LE(pencere.geometry().width(), 640);
   EXPECT_EQ(pencere.windowTitle(), QStringLiteral("Zelvano"));
   EXPECT_TRUE(pencere.internalWinId() != 0);
   EXPECT_FALSE(pencere.isVisible());
@@ -52,7 +54,7 @@ TEST_F(AnaPencereTest, OlusturulduguGeometride) {
 TEST_F(AnaPencereTest, GosterIstegiGizliPencereyiGosterirVeGorunumuYeniler) {
   pencere.gosterIstegi();
   EXPECT_TRUE(pencere.isVisible());
-  bekle([&] { return kayit.boyama > 0; }, 2000);
+  olanaKadar([&] { return kayit.boyama > 0; }, 2000);
   // One pixel less in height, then back, then painted.
   const QSize tam = gorunum->size();
   ASSERT_GE(kayit.boyutlar.size(), 2);
@@ -73,7 +75,7 @@ TEST_F(AnaPencereTest, GosterIstegiKucultulmusPencereyiGeriYukler) {
 
 TEST_F(AnaPencereTest, GorunurPencereyeGosterIstegiBoyutuDegistirmez) {
   pencere.show();
-  bekle([&] { return kayit.boyama > 0; }, 2000);
+  olanaKadar([&] { return kayit.boyama > 0; }, 2000);
   kayit.boyutlar.clear();
   pencere.gosterIstegi();
   EXPECT_TRUE(pencere.isVisible());
@@ -101,17 +103,20 @@ TEST_P(KapatmaTablosu, KapatmaVeKucultme) {
   if (!GetParam().kapanir) {
     // Minimising a strip is undone.
     pencere.setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(bekle([&] { return !pencere.isMinimized(); }, 2000));
+    EXPECT_TRUE(olanaKadar([&] { return !pencere.isMinimized(); }, 2000));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Durumlar, KapatmaTablosu,
-                         testing::Values(KapatmaDurumu{false, true}, KapatmaDurumu{true, false}));
+INSTANTIATE_TEST_SUITE_P(Kapatma, KapatmaTablosu,
+                         testing::Values(KapatmaDurumu{false, true}, KapatmaDurumu{true, false}),
+                         [](const testing::TestParamInfo<KapatmaDurumu>& i) {
+                           return std::string(i.param.seritModu ? "seritModu" : "normal");
+                         });
 
 TEST_F(AnaPencereTest, NormalPencereKucultulmusKalir) {
   pencere.show();
   pencere.setWindowState(Qt::WindowMinimized);
-  bekle([] { return false; }, 200);
+  olanaKadar([] { return false; }, 200);
   EXPECT_TRUE(pencere.isMinimized());
 }
 

@@ -26,7 +26,7 @@ TEST_P(BayrakTablosu, BayraklarVeSonek) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Durumlar, BayrakTablosu,
+    Arguman, BayrakTablosu,
     testing::Values(
         ArgumanDurumu{{}, false, false, "", ""},
         ArgumanDurumu{{"--sistem"}, false, true, "", "-sistem"},
@@ -64,7 +64,7 @@ TEST_P(GeometriTablosu, MantiksalGeometri) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Durumlar, GeometriTablosu,
+    Ekran, GeometriTablosu,
     testing::Values(
         // A small screen: the whole work area, at its origin.
         GeometriDurumu{"kucuk", {0, 0, 1024, 700}, 1.0, {0, 0, 1024, 700}},

@@ -22,7 +22,7 @@ inline bool kilitTutuluyor(const QString& yol) {
 }
 
 // Runs the event loop until `kosul` holds, at most `sureMs`.
-inline bool bekle(const std::function<bool()>& kosul, int sureMs) {
+inline bool olanaKadar(const std::function<bool()>& kosul, int sureMs) {
   QElapsedTimer sure;
   sure.start();
   for (;;) {

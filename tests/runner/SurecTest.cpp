@@ -6,6 +6,7 @@
 #include "XEkrani.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -39,7 +40,7 @@ class Kopya {
   bool calisiyor() const { return _surec.state() == QProcess::Running; }
   // Waits for the end (the event loop keeps running meanwhile).
   bool bitti(int sureMs) {
-    return bekle([&] { return _surec.state() == QProcess::NotRunning; }, sureMs);
+    return olanaKadar([&] { return _surec.state() == QProcess::NotRunning; }, sureMs);
   }
   int cikisKodu() const { return _surec.exitStatus() == QProcess::NormalExit ? _surec.exitCode() : -1; }
   void sonlandir() { ::kill(static_cast<pid_t>(_surec.processId()), SIGTERM); }
@@ -75,16 +76,19 @@ class SurecTest : public testing::Test {
   }
 
   std::unique_ptr<Kopya> baslat(QStringList ek, std::optional<int> beklemeMs = std::nullopt) {
-    ek << "--veri=" + ortam.yol("veri") << "--sunucu=http://127.0.0.1:9";
+    ek << "--veri=" + veriKlasoru() << "--sunucu=http://127.0.0.1:9";
     return std::make_unique<Kopya>(surecOrtami(beklemeMs), ek);
   }
+
+  // Not ASCII: the arguments reach the library as UTF-8, unchanged.
+  QString veriKlasoru() const { return ortam.yol(QStringLiteral("veri-çğış")); }
 
   QString calismaDosyasi(const QString& ad) const { return ortam.yol("calisma/zelvano/") + ad; }
 
   // Running: holds its lock, has its window and, unless in system mode,
   // listens for show requests.
   bool calisiyor(Kopya& k, const QString& sonek, bool sistem = false) {
-    return bekle(
+    return olanaKadar(
         [&] {
           return k.calisiyor() && kilitTutuluyor(calismaDosyasi("ZelvanoIstemci-" + sonek)) &&
                  ekran->pencereDurumu(k.pid()) != Durum::Yok &&
@@ -94,7 +98,7 @@ class SurecTest : public testing::Test {
   }
 
   bool durumOlur(Kopya& k, Durum d, int sureMs = 10000) {
-    return bekle([&] { return ekran->pencereDurumu(k.pid()) == d; }, sureMs);
+    return olanaKadar([&] { return ekran->pencereDurumu(k.pid()) == d; }, sureMs);
   }
 };
 
@@ -115,6 +119,8 @@ TEST_F(SurecTest, IkinciKopyaIlkiniGosterirVeBeklemeSonundaCikar) {
   EXPECT_TRUE(durumOlur(*ilk, Durum::Gorunur));
   EXPECT_EQ(ilk->gosterIstekleri(), 1);
   EXPECT_TRUE(ilk->calisiyor());
+  // The library built its settings from the same arguments.
+  EXPECT_TRUE(QFileInfo(veriKlasoru()).isDir());
 }
 
 TEST_F(SurecTest, KendiligindenBitenKopyanin_BekleyenHalefiDevralir) {
@@ -124,7 +130,7 @@ TEST_F(SurecTest, KendiligindenBitenKopyanin_BekleyenHalefiDevralir) {
 
   auto halef = baslat({"--profil=is"}, 60000);
   // The successor has asked the first copy to show itself and is waiting.
-  ASSERT_TRUE(bekle([&] { return ilk->gosterIstekleri() == 1; }, 20000));
+  ASSERT_TRUE(olanaKadar([&] { return ilk->gosterIstekleri() == 1; }, 20000));
   EXPECT_TRUE(halef->calisiyor());
   EXPECT_EQ(ekran->pencereDurumu(halef->pid()), Durum::Yok);
 
@@ -148,7 +154,7 @@ TEST_F(SurecTest, KullanicininKapattigiKopyanin_BekleyenHalefiCikar) {
 
   // A wait far longer than the test's own bound: ending in time means it saw the close.
   auto halef = baslat({}, 120000);
-  ASSERT_TRUE(bekle([&] { return ilk->gosterIstekleri() == 1; }, 20000));
+  ASSERT_TRUE(olanaKadar([&] { return ilk->gosterIstekleri() == 1; }, 20000));
   ASSERT_TRUE(halef->calisiyor());
 
   ASSERT_TRUE(ekran->kapat(ilk->pid()));
@@ -162,7 +168,7 @@ TEST_F(SurecTest, KullanicininKapattigiKopyanin_BekleyenHalefiCikar) {
   // The next start is a fresh one: it runs and clears the marker.
   auto sonraki = baslat({});
   ASSERT_TRUE(calisiyor(*sonraki, ""));
-  EXPECT_TRUE(bekle([&] { return !QFileInfo::exists(calismaDosyasi("ZelvanoIstemciKapatildi-")); }, 5000));
+  EXPECT_TRUE(olanaKadar([&] { return !QFileInfo::exists(calismaDosyasi("ZelvanoIstemciKapatildi-")); }, 5000));
 }
 
 TEST_F(SurecTest, SistemVeNormalKopyaYanYanaCalisir) {
@@ -182,7 +188,7 @@ TEST_F(SurecTest, SistemVeNormalKopyaYanYanaCalisir) {
   ASSERT_TRUE(ikinciNormal->bitti(20000));
   EXPECT_EQ(ikinciNormal->cikisKodu(), 0);
 
-  EXPECT_TRUE(bekle([&] { return normal->gosterIstekleri() == 1; }, 5000));
+  EXPECT_TRUE(olanaKadar([&] { return normal->gosterIstekleri() == 1; }, 5000));
   EXPECT_EQ(sistem->gosterIstekleri(), 0);
   EXPECT_EQ(ekran->pencereDurumu(sistem->pid()), Durum::Gizli);
   EXPECT_TRUE(normal->calisiyor());
@@ -203,6 +209,21 @@ TEST_F(SurecTest, HizmetBayrakliIkinciKopyaGosterIstemezVarsayilanSureyiBekler) 
   EXPECT_EQ(ilk->gosterIstekleri(), 0);
   EXPECT_EQ(ekran->pencereDurumu(ilk->pid()), Durum::Gizli);
   EXPECT_TRUE(ilk->calisiyor());
+}
+
+TEST_F(SurecTest, UygulamaBaslatilamazsaBirIleCikar) {
+  // The data folder cannot be created: its parent is a file.
+  QFile engel(ortam.yol("engel"));
+  ASSERT_TRUE(engel.open(QIODevice::WriteOnly));
+  engel.close();
+  Kopya k(surecOrtami(std::nullopt), {"--veri=" + ortam.yol("engel/veri"), "--sunucu=http://127.0.0.1:9"});
+  ASSERT_TRUE(k.bitti(20000));
+  EXPECT_EQ(k.cikisKodu(), 1);
+  EXPECT_TRUE(k.hatalar().contains(ortam.yol("engel/veri"))) << k.hatalar().toStdString();
+  // It never showed a window and left the lock free for the next start.
+  EXPECT_FALSE(kilitTutuluyor(calismaDosyasi("ZelvanoIstemci-")));
+  auto sonraki = baslat({});
+  EXPECT_TRUE(calisiyor(*sonraki, ""));
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ TEST_P(DevirTablosu, BekleyenKopya) {
   EXPECT_EQ(kilitTutuluyor(dosya("ZelvanoIstemci-")), GetParam().beklenen == Karar::Calis);
 }
 
-INSTANTIATE_TEST_SUITE_P(Durumlar, DevirTablosu,
-                         testing::Values(DevirDurumu{false, Karar::Calis}, DevirDurumu{true, Karar::Cik}));
+INSTANTIATE_TEST_SUITE_P(Devir, DevirTablosu,
+                         testing::Values(DevirDurumu{false, Karar::Calis}, DevirDurumu{true, Karar::Cik}),
+                         [](const testing::TestParamInfo<DevirDurumu>& i) {
+                           return std::string(i.param.kullaniciKapatti ? "kullaniciKapatti" : "kendiBitti");
+                         });
 
 TEST_F(TekKopyaLinuxTest, CalismayaBaslayanKopyaKapatildiIsaretiniSiler) {
   auto ilk = TekKopya::platform("p");
@@ -114,9 +117,9 @@ TEST_F(TekKopyaLinuxTest, GosterIstegiYalnizcaHizmetBayragiYokkenGider) {
   EXPECT_EQ(hizmet->karar(true, 100), Karar::Cik);
   auto normal = TekKopya::platform("g");
   EXPECT_EQ(normal->karar(false, 100), Karar::Cik);
-  ASSERT_TRUE(bekle([&] { return istek >= 1; }, 5000));
+  ASSERT_TRUE(olanaKadar([&] { return istek >= 1; }, 5000));
   // Only the one request of the copy without the service flag arrives.
-  bekle([] { return false; }, 300);
+  olanaKadar([] { return false; }, 300);
   EXPECT_EQ(istek, 1);
 
   calisan->birak();

@@ -25,7 +25,7 @@ XEkrani::XEkrani() {
   _sunucu.start();
   if (!_sunucu.waitForStarted(5000)) return;
   QString numara;
-  bekle(
+  olanaKadar(
       [&] {
         QFile f(numaraDosyasi);
         if (!f.open(QIODevice::ReadOnly)) return false;

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace webrtc {
+
+struct SessionDescription {
+  QString type;  // "offer" or "answer"
+  QString sdp;
+};
+
+}  // namespace webrtc

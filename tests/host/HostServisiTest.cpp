@@ -1,0 +1,328 @@
+#include "GeciciOrtam.h"
+#include "ReferansSunucu.h"
+#include "cekirdek/Ayarlar.h"
+#include "cekirdek/CihazKimligi.h"
+#include "cekirdek/HataKancalari.h"
+#include "cekirdek/JsonDosya.h"
+#include "cekirdek/SunucuYaniti.h"
+#include "dil/Dil.h"
+#include "host/HostServisi.h"
+#include "host/ParolaKaniti.h"
+#include "signalr/HubConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using signalr::HubConnection;
+using signalr::json;
+
+namespace {
+
+// The other side of a session: a viewer's hub connection driven by the test.
+class TestIzleyici {
+ public:
+  TestIzleyici(const QString& sunucu, const QString& veri) {
+    QDir().mkpath(veri);
+    kimlik.emplace(bitir(CihazKimligi::hazirla(veri, sunucu, "1.0")));
+    signalr::HubConnectionOptions o;
+    o.url = QUrl(sunucu + "/hubs/sinyal?dil=tr");
+    hub = std::make_unique<HubConnection>(o);
+    for (const char* olay : {"DogrulamaMesaji", "BaglantiReddedildi", "BaglantiKabulEdildi", "OturumBitti"}) {
+      hub->on(olay, [this, olay](const json& a) { olaylar.push_back({QString(olay), a}); });
+    }
+    bitir(hub->start());
+    const json soru = bitir(hub->invoke("KimlikSorusuAl", json::array({kimlik->cihazNo.toStdString()})));
+    const json y = bitir(hub->invoke("IstemciKimlikDogrula",
+                                     json::array({kimlik->imzala(QString::fromStdString(soru)).toStdString()})));
+    EXPECT_EQ(y.value("basarili", false), true) << y.dump();
+  }
+  QString iste(const QString& no) {
+    const json y = bitir(hub->invoke("BaglantiIste", json::array({no.toStdString()})));
+    EXPECT_EQ(y.value("basarili", false), true) << y.dump();
+    return QString::fromStdString(y.value("oturumKimligi", std::string()));
+  }
+  // Waits for the event and returns its arguments.
+  std::optional<json> olay(const QString& ad, int ms = 8000) {
+    std::optional<json> bulunan;
+    bekle(
+        [&] {
+          for (auto it = olaylar.begin(); it != olaylar.end(); ++it)
+            if (it->first == ad) {
+              bulunan = it->second;
+              olaylar.erase(it);
+              return true;
+            }
+          return false;
+        },
+        ms);
+    return bulunan;
+  }
+  void yanitla(const QString& oturum, const QString& soruMetni, const QString& parola) {
+    const json s = json::parse(soruMetni.toStdString());
+    const QString kanit = bitir(ParolaKaniti::parolaYaniti(ParolaKaniti::parolaBicimi(parola), oturum,
+                                                           QString::fromStdString(s["n"].get<std::string>())));
+    json yanit;
+    yanit["t"] = "yanit";
+    yanit["h"] = kanit.toStdString();
+    bitir(hub->invoke("DogrulamaMesaji", json::array({oturum.toStdString(), yanit.dump()})));
+  }
+  std::optional<CihazKimligi> kimlik;
+  std::unique_ptr<HubConnection> hub;
+  std::vector<std::pair<QString, json>> olaylar;
+};
+
+class HostServisiTest : public ::testing::Test {
+ protected:
+  GeciciOrtam ortam;
+  ReferansSunucu sunucu;
+  std::vector<std::unique_ptr<Ayarlar>> ayarlar;
+
+  void SetUp() override { Dil::yukleHemen(QString("tr")); }
+
+  std::unique_ptr<HostServisi> host(QStringList ek = {}, const QString& veri = "host") {
+    // Options given by the test come first: the first occurrence of an option wins.
+    ayarlar.push_back(bitir(Ayarlar::yukle(ek + QStringList{"--veri=" + ortam.yol(veri), "--sunucu=" + sunucu.adres() + "/",
+                                                            "--durum-dosyasi=" + ortam.yol(veri + "-durum.json")})));
+    auto h = std::make_unique<HostServisi>(*ayarlar.back());
+    h->hubAyarlari.yenidenBaglanmaGecikmeleri = {0ms, 200ms, 500ms, 1000ms, 2000ms};
+    return h;
+  }
+  static bool cevrimiciOl(HostServisi& h) {
+    HataKancalari::arkaplanda(h.baslat());
+    return bekle([&] { return h.durum == HostDurum::cevrimici || h.durum == HostDurum::hata; }, 15000) &&
+           h.durum == HostDurum::cevrimici;
+  }
+  json durumDosyasi(const QString& veri = "host") {
+    return JsonDosya::oku(ortam.yol(veri + "-durum.json")).value_or(json());
+  }
+};
+
+TEST_F(HostServisiTest, CevrimiciOlurVeDurumDosyasiniYazar) {
+  auto h = host();
+  ASSERT_TRUE(cevrimiciOl(*h)) << (h->hata ? h->hata->toStdString() : "");
+  ASSERT_TRUE(h->cihazNo.has_value());
+  EXPECT_TRUE(CihazKimligi::dokuzRakamMi(*h->cihazNo));
+  const json d = durumDosyasi();
+  EXPECT_EQ(d["durum"], "cevrimici");
+  EXPECT_EQ(QString::fromStdString(d["cihazNo"]), *h->cihazNo);
+  EXPECT_TRUE(QRegularExpression("^[A-HJ-NP-Z2-9]{6}$").match(QString::fromStdString(d["parola"])).hasMatch());
+  EXPECT_TRUE(d["hata"].is_null());
+  EXPECT_TRUE(d["oturum"].is_null());
+  EXPECT_EQ(d["bagli"], false);
+  std::vector<std::string> anahtarlar;
+  for (const auto& [k, v] : d.items()) anahtarlar.push_back(k);
+  EXPECT_EQ(anahtarlar, (std::vector<std::string>{"cihazNo", "parola", "durum", "hata", "oturum", "bagli", "girdiler",
+                                                  "aktifEkran", "dosyaIzni", "yukseltilmis", "reklam", "surum",
+                                                  "guncelleme", "guncellemeHatasi", "yukseltmeIsteyen", "ekranSayisi",
+                                                  "goruntuleyici", "goruntuleyiciMesaj"}));
+  // The same data folder keeps its number across starts.
+  const QString no = *h->cihazNo;
+  h.reset();
+  auto h2 = host();
+  ASSERT_TRUE(cevrimiciOl(*h2));
+  EXPECT_EQ(*h2->cihazNo, no);
+}
+
+TEST_F(HostServisiTest, SunucuYokkenHataVeYenidenDene) {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  const QString kapali = QString("--sunucu=http://127.0.0.1:%1").arg(s.serverPort());
+  s.close();
+  auto h = host({kapali});  // the first --sunucu= wins
+  EXPECT_FALSE(cevrimiciOl(*h));
+  EXPECT_EQ(h->durum, HostDurum::hata);
+  ASSERT_TRUE(h->hata.has_value());
+  EXPECT_EQ(baglantiHatasiCoz(*h->hata, QString("127.0.0.1")).kod, QString("BAGLANTI")) << h->hata->toStdString();
+  EXPECT_EQ(durumDosyasi()["durum"], "hata");
+  const QString ilkParola = h->parola;
+  EXPECT_FALSE(cevrimiciOl(*h));  // "Yeniden dene" runs the whole start again
+  EXPECT_NE(h->parola, ilkParola);
+
+  auto sabit = host({kapali, "--parola=SABIT1"}, "sabit");
+  EXPECT_FALSE(cevrimiciOl(*sabit));
+  EXPECT_FALSE(cevrimiciOl(*sabit));
+  EXPECT_EQ(sabit->parola, "SABIT1");
+}
+
+TEST_F(HostServisiTest, OtomatikKabulIleOturumVeBitis) {
+  auto h = host({"--otomatik-kabul"});
+  ASSERT_TRUE(cevrimiciOl(*h));
+  TestIzleyici v(sunucu.adres(), ortam.yol("izleyici"));
+  const QString oturum = v.iste(*h->cihazNo);
+  const auto soru = v.olay("DogrulamaMesaji");
+  ASSERT_TRUE(soru.has_value());
+  EXPECT_EQ(QString::fromStdString((*soru)[0]), oturum);
+  // Lower case with a blank in the middle still proves the password.
+  const QString parola = h->parola;
+  v.yanitla(oturum, QString::fromStdString((*soru)[1]), parola.left(3).toLower() + " " + parola.mid(3).toLower());
+  ASSERT_TRUE(v.olay("BaglantiKabulEdildi").has_value());
+  ASSERT_TRUE(bekle([&] { return h->aktifOturum.has_value(); }, 3000));
+  EXPECT_EQ(h->aktifOturum->oturum, oturum);
+  EXPECT_FALSE(h->istek.has_value());
+  EXPECT_EQ(durumDosyasi()["oturum"], oturum.toStdString());
+
+  // The viewer ends it: the host cleans up and shows a new password.
+  bitir(v.hub->invoke("Bitir", json::array({oturum.toStdString(), "KullaniciKapatti"})));
+  ASSERT_TRUE(bekle([&] { return !h->aktifOturum.has_value(); }, 5000));
+  EXPECT_NE(h->parola, parola);
+  EXPECT_TRUE(durumDosyasi()["oturum"].is_null());
+  EXPECT_EQ(QString::fromStdString(durumDosyasi()["parola"]), h->parola);
+}
+
+TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
+  auto h = host();
+  int oneGetir = 0;
+  h->pencereyiOneGetir = [&] { ++oneGetir; };
+  ASSERT_TRUE(cevrimiciOl(*h));
+  const QString parola = h->parola;
+
+  // Wrong password: refused with ParolaHatali, password unchanged.
+  TestIzleyici v(sunucu.adres(), ortam.yol("izleyici"));
+  QString oturum = v.iste(*h->cihazNo);
+  auto soru = v.olay("DogrulamaMesaji");
+  ASSERT_TRUE(soru.has_value());
+  v.yanitla(oturum, QString::fromStdString((*soru)[1]), "YANLIS");
+  auto red = v.olay("BaglantiReddedildi");
+  ASSERT_TRUE(red.has_value());
+  EXPECT_EQ((*red)[1], "ParolaHatali");
+  EXPECT_TRUE(bekle([&] { return !h->istek.has_value(); }, 3000));
+  EXPECT_EQ(h->parola, parola);
+
+  // Right password without automatic acceptance: the request waits on the card.
+  oturum = v.iste(*h->cihazNo);
+  soru = v.olay("DogrulamaMesaji");
+  ASSERT_TRUE(soru.has_value());
+  EXPECT_TRUE(h->istek.has_value() && !h->istek->dogrulandi);
+  v.yanitla(oturum, QString::fromStdString((*soru)[1]), parola);
+  ASSERT_TRUE(bekle([&] { return h->istek && h->istek->dogrulandi; }, 5000));
+  EXPECT_EQ(oneGetir, 1);
+  EXPECT_FALSE(h->aktifOturum.has_value());
+
+  // A second viewer meanwhile is told the host is busy.
+  TestIzleyici v2(sunucu.adres(), ortam.yol("izleyici2"));
+  v2.iste(*h->cihazNo);
+  auto mesgul = v2.olay("BaglantiReddedildi");
+  ASSERT_TRUE(mesgul.has_value());
+  EXPECT_EQ((*mesgul)[1], "Mesgul");
+
+  // The user refuses.
+  bitir(h->reddet());
+  red = v.olay("BaglantiReddedildi");
+  ASSERT_TRUE(red.has_value());
+  EXPECT_EQ((*red)[1], "Reddedildi");
+  EXPECT_EQ(h->parola, parola);
+
+  // Once more, and the user accepts; then the host ends it.
+  oturum = v.iste(*h->cihazNo);
+  soru = v.olay("DogrulamaMesaji");
+  ASSERT_TRUE(soru.has_value());
+  v.yanitla(oturum, QString::fromStdString((*soru)[1]), parola);
+  ASSERT_TRUE(bekle([&] { return h->istek && h->istek->dogrulandi; }, 5000));
+  bitir(h->kabulEt());
+  ASSERT_TRUE(v.olay("BaglantiKabulEdildi").has_value());
+  ASSERT_TRUE(h->aktifOturum.has_value());
+  bitir(h->oturumuBitir());
+  auto bitti = v.olay("OturumBitti");
+  ASSERT_TRUE(bitti.has_value());
+  EXPECT_EQ((*bitti)[1], "HostKapatti");
+  EXPECT_FALSE(h->aktifOturum.has_value());
+  EXPECT_NE(h->parola, parola);
+}
+
+TEST_F(HostServisiTest, HubKopunca_YenidenBaglanirVeKimlikYenidenDogrulanir) {
+  auto h = host();
+  ASSERT_TRUE(cevrimiciOl(*h));
+  QStringList durumlar;
+  QObject::connect(h.get(), &HostServisi::degisti, [&] {
+    const QString s = hostDurumAdi(h->durum) + ":" + h->hata.value_or("");
+    if (durumlar.isEmpty() || durumlar.back() != s) durumlar << s;
+  });
+  sunucu.durdur();
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::baglantiYok; }, 5000));
+  EXPECT_EQ(*h->hata, QString::fromUtf8("Sunucuya yeniden bağlanılıyor…"));
+  sunucu.baslat();
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::cevrimici; }, 15000)) << durumlar.join(" | ").toStdString();
+  EXPECT_EQ(durumDosyasi()["durum"], "cevrimici");
+
+  // After the last delay the connection is closed for good.
+  sunucu.durdur();
+  ASSERT_TRUE(bekle([&] { return h->hata == QString::fromUtf8("Sunucu bağlantısı kapandı."); }, 15000))
+      << durumlar.join(" | ").toStdString();
+  EXPECT_EQ(h->durum, HostDurum::baglantiYok);
+}
+
+TEST_F(HostServisiTest, BaskaPenceredeAcildiVeEngellendi) {
+  auto h = host();
+  ASSERT_TRUE(cevrimiciOl(*h));
+  // A second copy with the same data folder speaks for the same number.
+  auto ikinci = host({}, "host");
+  ASSERT_TRUE(cevrimiciOl(*ikinci));
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::hata; }, 5000));
+  EXPECT_EQ(*h->hata, QString::fromUtf8("Bu cihaz başka bir pencerede açıldı."));
+
+  QByteArray cikti;
+  ASSERT_EQ(sunucu.yonet({"engelle", *ikinci->cihazNo}, {}, &cikti), 0) << cikti.toStdString();
+  ASSERT_TRUE(bekle([&] { return ikinci->durum == HostDurum::hata; }, 5000));
+  EXPECT_EQ(*ikinci->hata, QString::fromUtf8("Bu cihaz engellendi."));
+  EXPECT_EQ(ikinci->hub, nullptr);
+}
+
+TEST_F(HostServisiTest, OnayEkraniBekletirYanitlarGonderilir) {
+  const QString metin = ortam.yol("metin.txt");
+  {
+    QFile f(metin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Aydinlatma metni");
+  }
+  QByteArray cikti;
+  ASSERT_EQ(sunucu.yonet({"kvkk-yayinla", "--tur", "1", "--baslik", "Aydinlatma", "--icerik-dosyasi", metin}, {}, &cikti), 0)
+      << cikti.toStdString();
+  ASSERT_EQ(sunucu.yonet({"kvkk-yayinla", "--tur", "2", "--baslik", "Riza", "--icerik-dosyasi", metin}, {}, &cikti), 0);
+
+  auto h = host();
+  HataKancalari::arkaplanda(h->baslat());
+  ASSERT_TRUE(bekle([&] { return h->kvkkBekleyenler.size() == 2; }, 10000));
+  EXPECT_EQ(h->durum, HostDurum::baslatiliyor);
+  EXPECT_FALSE(h->cihazNo.has_value());  // start-up stopped before the identity
+  EXPECT_EQ(h->kvkkBekleyenler[0].baslik, "Aydinlatma");
+  EXPECT_EQ(h->kvkkBekleyenler[0].tur, 1);
+  std::map<qint64, bool> yanitlar;
+  yanitlar[h->kvkkBekleyenler[0].id] = true;
+  yanitlar[h->kvkkBekleyenler[1].id] = false;
+  HataKancalari::arkaplanda(h->kvkkYanitla(yanitlar));
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::cevrimici; }, 15000));
+  EXPECT_TRUE(h->kvkkBekleyenler.isEmpty());
+  // The answers reach the server once online and are marked sent.
+  ASSERT_TRUE(bekle(
+      [&] {
+        const json k = JsonDosya::oku(ortam.yol("host/kvkk.json")).value_or(json());
+        if (!k.contains("yanitlar") || k["yanitlar"].size() != 2) return false;
+        for (const auto& [id, y] : k["yanitlar"].items())
+          if (y.value("gonderildi", false) != true) return false;
+        return true;
+      },
+      8000));
+  const json k = *JsonDosya::oku(ortam.yol("host/kvkk.json"));
+  EXPECT_EQ(k["yanitlar"][std::to_string(yanitlar.begin()->first)]["kabul"], yanitlar.begin()->second);
+
+  // Automatic consent never shows the screen.
+  auto otomatik = host({"--kvkk-otomatik"}, "otomatik");
+  ASSERT_TRUE(cevrimiciOl(*otomatik));
+  const json ko = *JsonDosya::oku(ortam.yol("otomatik/kvkk.json"));
+  for (const auto& [id, y] : ko["yanitlar"].items()) EXPECT_EQ(y["kabul"], true);
+
+  // A broken store counts as empty: the notices are asked again.
+  QFile bozuk(ortam.yol("host/kvkk.json"));
+  ASSERT_TRUE(bozuk.open(QIODevice::WriteOnly));
+  bozuk.write("{bozuk");
+  bozuk.close();
+  auto tekrar = host();
+  HataKancalari::arkaplanda(tekrar->baslat());
+  EXPECT_TRUE(bekle([&] { return tekrar->kvkkBekleyenler.size() == 2; }, 10000));
+}
+
+}  // namespace
