@@ -6,6 +6,11 @@
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
 #include "host/HostServisi.h"
+#include "goruntuleyici/SonBaglanilanlar.h"
+#include "arayuz/GoruntuleyiciEkrani.h"
+#include "goruntuleyici/GoruntuleyiciServisi.h"
+
+#include <QCloseEvent>
 
 #include <QLayout>
 #include <QVBoxLayout>
@@ -31,6 +36,37 @@ bool QtUygulamasi::notify(QObject* alici, QEvent* olay) {
 }
 
 namespace {
+// The window of an outgoing connection; closing it closes the viewer.
+class GoruntuleyiciPenceresi : public QWidget {
+ public:
+  GoruntuleyiciPenceresi(HostServisi& host, GoruntuleyiciServisi& servis) : _host(host) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Zelvano — ") + numaraBicimi(servis.cihazNo));
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    duzen->addWidget(new GoruntuleyiciEkrani(host, servis, this));
+    resize(1024, 640);
+    // The host may close the viewer itself (a new attempt, shutdown): the window goes with it.
+    connect(&servis, &QObject::destroyed, this, [this] {
+      _kapaniyor = true;
+      close();
+    });
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    if (!_kapaniyor) {
+      _kapaniyor = true;
+      HataKancalari::arkaplanda(_host.goruntuleyiciKapat());
+    }
+    e->accept();
+  }
+
+ private:
+  HostServisi& _host;
+  bool _kapaniyor = false;
+};
+
 // Lives as long as the process: every service holds a reference to it.
 std::unique_ptr<Ayarlar>& ayarlarNesnesi() {
   static std::unique_ptr<Ayarlar> a;
@@ -68,6 +104,10 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
       w->activateWindow();
     };
   }
+
+  host->goruntuleyiciAcildi = [host](GoruntuleyiciServisi& servis) {
+    (new GoruntuleyiciPenceresi(*host, servis))->show();
+  };
 
   // 8. The application object in the runner's window.
   auto* uygulama = new ZelvanoUygulamasi(ayarlar, *host, pencere);

@@ -12,7 +12,7 @@ PKGS=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   # libraries
   libsodium-dev nlohmann-json3-dev libzip-dev
-  libx11-dev libxtst-dev libxrandr-dev libxext-dev
+  libx11-dev libxtst-dev libxrandr-dev libxext-dev libxkbcommon-dev
   # GStreamer / WebRTC
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

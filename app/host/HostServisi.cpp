@@ -10,6 +10,17 @@
 #include "host/ParolaKaniti.h"
 #include "platform/Platform.h"
 #include "signalr/HubConnection.h"
+#include "goruntuleyici/GoruntuleyiciServisi.h"
+#include "goruntuleyici/SonBaglanilanlar.h"
+#include "host/EkranListesi.h"
+#include "host/GirdiEnjektoru.h"
+#include "host/IsciGirdiEnjektoru.h"
+#include "webrtc/DataChannel.h"
+#include "webrtc/PeerConnection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -52,6 +63,25 @@ bool basariliMi(const ordered_json& m) {
 }
 
 QString yetkiliMesaji(const QString& ad) { return t("{0} onaysız erişimle bağlandı.", {ad}); }
+QString paylasimHatasi(const QString& e) { return t("Ekran paylaşımı başlatılamadı: {0}", {e}); }
+ordered_json dizi3(const QString& a, const QString& b, const QString& c) {
+  ordered_json j = dizi(a, b);
+  j.push_back(c.toStdString());
+  return j;
+}
+ordered_json adayMesaji(const QString& aday, const QString& mid, int index) {
+  ordered_json j;
+  j["candidate"] = aday.toStdString();
+  j["sdpMid"] = mid.isEmpty() ? ordered_json() : ordered_json(mid.toStdString());
+  j["sdpMLineIndex"] = index >= 0 ? ordered_json(index) : ordered_json();
+  return j;
+}
+ordered_json tipli(const char* tur) {
+  ordered_json j;
+  j["t"] = tur;
+  return j;
+}
+double dortHane(double v) { return std::round(v * 10000.0) / 10000.0; }
 QString bildirimHatasi(const QString& e) { return t("Bildirim gönderilemedi: {0}", {e}); }
 
 }  // namespace
@@ -99,7 +129,7 @@ void HostServisi::_durumYaz() {
   ordered_json g = ordered_json::array();
   for (const auto& girdi : girdiler) g.push_back(girdi);
   j["girdiler"] = g;
-  j["aktifEkran"] = ordered_json();
+  j["aktifEkran"] = aktifEkran ? ordered_json(aktifEkran->id.toStdString()) : ordered_json();
   j["dosyaIzni"] = dosyaIzni;
   j["yukseltilmis"] = yukseltilmis;
   j["reklam"] = ordered_json();
@@ -107,9 +137,10 @@ void HostServisi::_durumYaz() {
   j["guncelleme"] = ordered_json();
   j["guncellemeHatasi"] = guncellemeHatasi ? ordered_json(guncellemeHatasi->toStdString()) : ordered_json();
   j["yukseltmeIsteyen"] = yukseltmeIsteyen ? ordered_json(yukseltmeIsteyen->toStdString()) : ordered_json();
-  j["ekranSayisi"] = 0;
-  j["goruntuleyici"] = ordered_json();
-  j["goruntuleyiciMesaj"] = ordered_json();
+  j["ekranSayisi"] = int(ekranlar.size());
+  j["goruntuleyici"] = goruntuleyici ? ordered_json(goruntuleyiciDurumAdi(goruntuleyici->durum).toStdString()) : ordered_json();
+  j["goruntuleyiciMesaj"] = goruntuleyici && goruntuleyici->mesaj ? ordered_json(goruntuleyici->mesaj->toStdString())
+                                                                   : ordered_json();
   try {
     JsonDosya::yaz(*ayarlar.durumDosyasi, j);
   } catch (const std::exception& e) {
@@ -182,6 +213,14 @@ void HostServisi::_olaylariBagla(HubConnection* b) {
   };
   b->on(O::OturumBitti, bitti);
   b->on(O::BaglantiReddedildi, bitti);
+  b->on(O::BaglantiKabulEdildi, [this, b](const ordered_json& a) {
+    if (hub.get() != b || a.empty() || !a[0].is_string()) return;
+    HataKancalari::arkaplanda(_esBaglantisiKur(QString::fromStdString(a[0].get<std::string>()),
+                                               a.size() > 1 ? a[1] : ordered_json()));
+  });
+  b->on(O::Sinyal, [this, b](const ordered_json& a) {
+    if (hub.get() == b) HataKancalari::arkaplanda(_sinyal(a));
+  });
   b->on(O::KimlikIptal, [this, b](const ordered_json&) {
     if (hub.get() == b) _kimlikIptal();
   });
@@ -218,6 +257,8 @@ QCoro::Task<void> HostServisi::_kimlikDogrula(HubConnection* b) {
     co_return;
   }
   _durumAyarla(HostDurum::cevrimici);
+  if (ayarlar.uzakBaglanNo && !goruntuleyici)
+    HataKancalari::arkaplanda(uzakBaglan(*ayarlar.uzakBaglanNo, ayarlar.uzakParola));
   HataKancalari::arkaplanda(_hatalariGonder());
   HataKancalari::arkaplanda(_rizalariGonder());
   devredilenParola.reset();
@@ -265,11 +306,13 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
   const auto m = HubSozlesmesi::BaglantiIstegiMesaji::coz(harita);
   if (!m) co_return;  // without a session id nobody could be answered
   if (zorunluGuncellemeVar() && !guncellemeKurulamaz) {
-    co_await _reddetGonder(m->oturumKimligi, K::GuncellemeGerekli);
+    const QString kod = QString::fromLatin1(K::GuncellemeGerekli);
+    co_await _reddetGonder(m->oturumKimligi, kod);
     co_return;
   }
   if (aktifOturum || istek) {
-    co_await _reddetGonder(m->oturumKimligi, K::Mesgul);
+    const QString kod = QString::fromLatin1(K::Mesgul);
+    co_await _reddetGonder(m->oturumKimligi, kod);
     co_return;
   }
   BaglantiIstegi yeni;
@@ -301,7 +344,8 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
     co_return;
   }
   istek.reset();
-  co_await _reddetGonder(yeni.oturumKimligi, K::KullaniciYok);
+  const QString kod = QString::fromLatin1(K::KullaniciYok);
+  co_await _reddetGonder(yeni.oturumKimligi, kod);
 }
 
 QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QString metin) {
@@ -313,7 +357,8 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
   if (!gecerli) {
     istek.reset();
     notifyListeners();
-    co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::ParolaHatali);
+    const QString kod = QString::fromLatin1(HubSozlesmesi::Kod::ParolaHatali);
+    co_await _reddetGonder(oturumKimligi, kod);
     co_return;
   }
   if (!ayarlar.sistem || kanalKipi || istek->yetkili) {
@@ -327,7 +372,8 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
     co_return;
   }
   istek.reset();
-  co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::KullaniciYok);
+  const QString kod = QString::fromLatin1(HubSozlesmesi::Kod::KullaniciYok);
+  co_await _reddetGonder(oturumKimligi, kod);
 }
 
 QCoro::Task<void> HostServisi::kabulEt() {
@@ -357,13 +403,15 @@ QCoro::Task<void> HostServisi::reddet() {
   const std::optional<BaglantiIstegi> i = istek;
   istek.reset();
   notifyListeners();
-  if (i) co_await _reddetGonder(i->oturumKimligi, HubSozlesmesi::Kod::Reddedildi);
+  const QString kod = QString::fromLatin1(HubSozlesmesi::Kod::Reddedildi);
+  if (i) co_await _reddetGonder(i->oturumKimligi, kod);
 }
 
 QCoro::Task<void> HostServisi::oturumuBitir() {
   if (aktifOturum && hub) {
     try {
-      co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, dizi(aktifOturum->oturum, HubSozlesmesi::Kod::HostKapatti));
+      const ordered_json a = dizi(aktifOturum->oturum, QString::fromLatin1(HubSozlesmesi::Kod::HostKapatti));
+      co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, a);
     } catch (...) {
       // The session ends here whatever the hub says.
     }
@@ -372,7 +420,23 @@ QCoro::Task<void> HostServisi::oturumuBitir() {
 }
 
 QCoro::Task<void> HostServisi::_oturumuTemizle() {
+  if (dosyaKanali) dosyaKanali->close();
   _tani(QStringLiteral("oturum bitti"));
+  if (_girdiEnjektoru) _girdiEnjektoru->hepsiniBirak();
+  if (kontrolKanali) kontrolKanali->close();
+  if (esBaglantisi) {
+    webrtc::PeerConnection* pc = esBaglantisi.data();
+    pc->close();
+    pc->deleteLater();
+  }
+  esBaglantisi = nullptr;
+  kontrolKanali = nullptr;
+  dosyaKanali = nullptr;
+  aktifEkran.reset();
+  if (_girdiEnjektoru) _girdiEnjektoru->hedefEkran.reset();
+  _bekleyenAdaylar.clear();
+  _uzakTanimVar = false;
+  kisitsizIsteyen.reset();
   istek.reset();
   aktifOturum.reset();
   yukseltmeIsteyen.reset();
@@ -502,3 +566,341 @@ QCoro::Task<std::pair<bool, QString>> HostServisi::kotuyeKullanimBildir(QString 
 
 void HostServisi::bildirimBasladi() { bildirimSuruyor = true; }
 void HostServisi::bildirimBitti() { bildirimSuruyor = false; }
+
+// ---------------------------------------------------------------- session media
+
+const Yetenekler& HostServisi::yetenekler() {
+  if (!_yetenekler) {
+    _yetenekler = Yetenekler::platformKaydi();
+    if (ayarlar.sistem) _yetenekler = _yetenekler->sistemModu();
+    kontrolIzni = _yetenekler->kontrol;
+  }
+  return *_yetenekler;
+}
+
+GirdiEnjektoru& HostServisi::_enjektor() {
+  if (!_girdiEnjektoru) {
+    GirdiSecenekleri s;
+    s.masaustuIzle = ayarlar.sistem;
+    // System mode injects on the input desktop from its own worker thread.
+    if (ayarlar.sistem)
+      _girdiEnjektoru = std::make_unique<IsciGirdiEnjektoru>(s);
+    else
+      _girdiEnjektoru = GirdiEnjektoru::platform(s);
+    _girdiEnjektoru->engelBildirimi = [this] { _kontrolGonder(tipli("girdiEngellendi")); };
+  }
+  return *_girdiEnjektoru;
+}
+
+void HostServisi::_kontrolGonder(const ordered_json& m) {
+  if (!kontrolKanali || kontrolKanali->state() != webrtc::DataChannel::State::Open) return;
+  kontrolKanali->send(QString::fromStdString(m.dump()));
+}
+
+ordered_json HostServisi::seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& e) {
+  ordered_json m = tipli("serit");
+  if (!serit || !e || e->w <= 0 || e->h <= 0) return m;
+  const QRect ekran(e->x, e->y, e->w, e->h);
+  const QRect kesisim = serit->intersected(ekran);
+  if (kesisim.isEmpty()) return m;
+  m["x"] = dortHane(double(kesisim.left() - ekran.left()) / e->w);
+  m["y"] = dortHane(double(kesisim.top() - ekran.top()) / e->h);
+  m["w"] = dortHane(double(kesisim.width()) / e->w);
+  m["h"] = dortHane(double(kesisim.height()) / e->h);
+  return m;
+}
+
+void HostServisi::_hostDurumGonder() {
+  ordered_json m = tipli("hostDurum");
+  m["yukseltilmis"] = yukseltilmis;
+  const bool giris = _girisEkraninda();
+  if (giris) m["girisEkrani"] = true;
+  m["platform"] = yetenekler().platform;
+  ordered_json y = yetenekler().toJson();
+  y["kisitsiz"] = false;  // unattended access requests need account support on this host
+  m["yetenekler"] = y;
+  sonGirisEkrani = giris;
+  _kontrolGonder(m);
+}
+
+void HostServisi::_ekranBilgisiGonder() {
+  if (!kontrolKanali || kontrolKanali->state() != webrtc::DataChannel::State::Open || !aktifEkran) return;
+  ordered_json ekran = tipli("ekran");
+  ekran["w"] = aktifEkran->w;
+  ekran["h"] = aktifEkran->h;
+  _kontrolGonder(ekran);
+  _hostDurumGonder();
+  _kontrolGonder(seritMesaji(seritDikdortgeni ? seritDikdortgeni() : std::nullopt, aktifEkran));
+  ordered_json liste = ordered_json::array();
+  for (const Ekran& e : ekranlar) {
+    ordered_json x;
+    x["id"] = e.id.toStdString();
+    x["ad"] = e.ad.toStdString();
+    x["w"] = e.w;
+    x["h"] = e.h;
+    x["birincil"] = e.birincil;
+    liste.push_back(x);
+  }
+  ordered_json el = tipli("ekranlar");
+  el["aktif"] = aktifEkran->id.toStdString();
+  el["liste"] = liste;
+  _kontrolGonder(el);
+}
+
+QCoro::Task<void> HostServisi::_masaustuResmiGonder() {
+  // No wallpaper source on this platform yet: nothing to send.
+  co_return;
+}
+
+void HostServisi::kontrolIzniDegistir(bool acik) {
+  if (acik && !yetenekler().kontrol) return;
+  kontrolIzni = acik;
+  notifyListeners();
+  if (!acik && _girdiEnjektoru) _girdiEnjektoru->hepsiniBirak();
+}
+
+void HostServisi::dosyaIzniDegistir(bool acik) {
+  if (acik && aktifOturum && !aktifOturum->dosyaIzinli) return;
+  dosyaIzni = acik;
+  notifyListeners();
+}
+
+namespace {
+webrtc::ScreenSource kaynak(const Ekran& e) {
+  webrtc::ScreenSource s;
+  s.x = e.x;
+  s.y = e.y;
+  s.width = e.w;
+  s.height = e.h;
+  s.maxFps = 30;
+  s.drawCursor = true;
+  return s;
+}
+webrtc::Configuration iceYapilandirmasi(const ordered_json& liste) {
+  webrtc::Configuration c;
+  if (!liste.is_array()) return c;
+  for (const ordered_json& m : liste) {
+    if (!m.is_object()) continue;
+    webrtc::IceServer s;
+    if (m.contains("urls")) {
+      if (m["urls"].is_string()) s.urls << QString::fromStdString(m["urls"].get<std::string>());
+      if (m["urls"].is_array())
+        for (const auto& u : m["urls"])
+          if (u.is_string()) s.urls << QString::fromStdString(u.get<std::string>());
+    }
+    if (m.contains("username") && m["username"].is_string()) s.username = QString::fromStdString(m["username"].get<std::string>());
+    if (m.contains("credential") && m["credential"].is_string())
+      s.credential = QString::fromStdString(m["credential"].get<std::string>());
+    c.iceServers.push_back(s);
+  }
+  return c;
+}
+}  // namespace
+
+QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json iceListesi) {
+  std::optional<QString> hataMetni;
+  QString ayrinti;
+  try {
+    ekranlar = EkranListesi::ekranlariListele();
+    if (ekranlar.empty()) throw KullaniciHatasi(t("Paylaşılacak ekran bulunamadı."));
+    aktifEkran = ekranlar.front();
+    _enjektor().hedefEkran = aktifEkran;
+    auto* pc = new webrtc::PeerConnection(iceYapilandirmasi(iceListesi), webrtc::PeerConnection::Role::Sender, this);
+    esBaglantisi = pc;
+    _uzakTanimVar = false;
+    _bekleyenAdaylar.clear();
+    pc->addScreenSource(kaynak(*aktifEkran));
+    webrtc::DataChannel* kontrol = pc->createDataChannel(QStringLiteral("kontrol"));
+    kontrolKanali = kontrol;
+    connect(kontrol, &webrtc::DataChannel::opened, this, [this, kontrol] {
+      if (kontrolKanali != kontrol) return;
+      _ekranBilgisiGonder();
+      HataKancalari::arkaplanda(_masaustuResmiGonder());
+    });
+    connect(kontrol, &webrtc::DataChannel::textMessage, this, [this, kontrol](const QString& metin) {
+      if (kontrolKanali != kontrol) return;
+      const ordered_json m = ordered_json::parse(metin.toStdString(), nullptr, false);
+      if (!m.is_object()) return;
+      try {
+        _kontrolMesaji(m);
+      } catch (...) {
+        // A message that cannot be acted upon is dropped; the channel stays open.
+      }
+    });
+    dosyaKanali = pc->createDataChannel(QStringLiteral("dosya"));
+    connect(pc, &webrtc::PeerConnection::localIceCandidate, this,
+            [this, pc, oturum](const QString& aday, const QString& mid, int index) {
+              if (esBaglantisi != pc || aday.isEmpty() || !hub) return;
+              HubConnection* h = hub.get();
+              if (h->state() != HubConnection::State::Connected) return;
+              const ordered_json a = dizi3(oturum, QStringLiteral("ice"), QString::fromStdString(adayMesaji(aday, mid, index).dump()));
+              HataKancalari::arkaplanda([](HubConnection* h, ordered_json a) -> QCoro::Task<void> {
+                try {
+                  co_await h->invoke(HubSozlesmesi::Yontem::Sinyal, a);
+                } catch (...) {
+                }
+              }(h, a));
+            });
+    connect(pc, &webrtc::PeerConnection::connectionStateChanged, this,
+            [this, pc](webrtc::PeerConnection::State s) { _baglantiDurumu(pc, int(s)); });
+    connect(pc, &webrtc::PeerConnection::mediaError, this, [this](const QString& m) { _tani(QStringLiteral("medya: ") + m); });
+    const webrtc::SessionDescription teklif = co_await pc->createOffer();
+    if (esBaglantisi != pc) co_return;
+    co_await pc->setLocalDescription(teklif);
+    if (esBaglantisi != pc || !hub) co_return;
+    co_await hub->invoke(HubSozlesmesi::Yontem::Sinyal, dizi3(oturum, QStringLiteral("offer"), teklif.sdp));
+  } catch (const std::exception& e) {
+    hataMetni = _hataMetni(e);
+    ayrinti = HataKancalari::yiginIzi();
+  }
+  if (!hataMetni) co_return;
+  hata = paylasimHatasi(*hataMetni);
+  hataBildir(QStringLiteral("EkranYakalama"), *hataMetni, ayrinti, oturum);
+  co_await oturumuBitir();
+}
+
+QCoro::Task<void> HostServisi::_sinyal(ordered_json a) {
+  if (!esBaglantisi || a.size() < 3 || !a[1].is_string() || !a[2].is_string()) co_return;
+  QPointer<webrtc::PeerConnection> pc = esBaglantisi;
+  const QString tur = QString::fromStdString(a[1].get<std::string>());
+  const QString veri = QString::fromStdString(a[2].get<std::string>());
+  if (tur == QLatin1String("answer")) {
+    webrtc::SessionDescription yanit;
+    yanit.type = QStringLiteral("answer");
+    yanit.sdp = veri;
+    co_await pc->setRemoteDescription(yanit);
+    if (!pc) co_return;
+    _uzakTanimVar = true;
+    const std::vector<Aday> kuyruk = std::move(_bekleyenAdaylar);
+    _bekleyenAdaylar.clear();
+    for (const Aday& c : kuyruk) pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
+  } else if (tur == QLatin1String("ice")) {
+    const ordered_json c = ordered_json::parse(veri.toStdString(), nullptr, false);
+    if (!c.is_object()) co_return;
+    Aday aday;
+    aday.candidate = metinOf(c, "candidate");
+    aday.sdpMid = metinOf(c, "sdpMid");
+    if (c.contains("sdpMLineIndex")) aday.sdpMLineIndex = int(HubSozlesmesi::tamsayi(c["sdpMLineIndex"]).value_or(-1));
+    if (!_uzakTanimVar)
+      _bekleyenAdaylar.push_back(aday);
+    else
+      pc->addIceCandidate(aday.candidate, aday.sdpMid, aday.sdpMLineIndex);
+  }
+}
+
+void HostServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
+  if (esBaglantisi != pc) return;
+  const auto s = static_cast<webrtc::PeerConnection::State>(d);
+  if (s == webrtc::PeerConnection::State::Connected) {
+    if (aktifOturum) {
+      aktifOturum->bagli = true;
+      if (!aktifOturum->baglandiZamani) aktifOturum->baglandiZamani = _saat->simdi();
+    }
+    notifyListeners();
+  } else if (s == webrtc::PeerConnection::State::Failed) {
+    const bool bagliydi = aktifOturum && aktifOturum->bagli;
+    const QString metin = QStringLiteral("WebRTC bağlantısı başarısız (") +
+                          (bagliydi ? QStringLiteral("oturum sırasında koptu") : QStringLiteral("kurulamadı")) +
+                          QStringLiteral(").");
+    hataBildir(QStringLiteral("Baglanti"), metin, std::nullopt,
+               aktifOturum ? std::optional<QString>(aktifOturum->oturum) : std::nullopt);
+    HataKancalari::arkaplanda(oturumuBitir());
+  }
+}
+
+QCoro::Task<void> HostServisi::_ekranDegistir(QString id) {
+  if (!esBaglantisi || (aktifEkran && aktifEkran->id == id)) co_return;
+  const auto it = std::find_if(ekranlar.begin(), ekranlar.end(), [&](const Ekran& e) { return e.id == id; });
+  if (it == ekranlar.end()) co_return;
+  if (!esBaglantisi->replaceScreenSource(kaynak(*it))) co_return;
+  aktifEkran = *it;
+  if (_girdiEnjektoru) {
+    _girdiEnjektoru->hepsiniBirak();
+    _girdiEnjektoru->hedefEkran = aktifEkran;
+  }
+  _ekranBilgisiGonder();
+  _durumYaz();
+}
+
+void HostServisi::_kontrolMesaji(const ordered_json& m) {
+  const QString tur = metinOf(m, "t");
+  if (tur == QLatin1String("kisitsizIste")) {
+    ordered_json y = tipli("kisitsizSonuc");
+    y["basarili"] = false;
+    y["mesaj"] = (!aktifOturum || !aktifOturum->hesapMi)
+                     ? t("Erişim yetkisi yalnız portal hesabıyla istenebilir.").toStdString()
+                     : t("Hesabınız bu cihazda zaten yetkili ya da bu cihazda desteklenmiyor.").toStdString();
+    _kontrolGonder(y);
+    return;
+  }
+  if (tur == QLatin1String("yukseltIste")) {
+    if (yukseltilmis) return;
+    yukseltmeIsteyen = aktifOturum && !aktifOturum->istemciAdi.isEmpty() ? aktifOturum->istemciAdi : t("Karşı taraf");
+    notifyListeners();
+    return;
+  }
+  if (tur == QLatin1String("ekranSec")) {
+    HataKancalari::arkaplanda(_ekranDegistir(metinOf(m, "id")));
+    return;
+  }
+  if (tur == QLatin1String("lazer") || tur == QLatin1String("lazerBitti")) return;  // no laser on this platform
+  if (!kontrolIzni) return;
+  if (tur == QLatin1String("pano")) {
+    const QString metin = metinOf(m, "metin");
+    if (metin.size() > 65536) return;
+    if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) g->clipboard()->setText(metin);
+    return;
+  }
+  if (ayarlar.girdiKuru) {
+    // Dry run: recorded for the status file instead of being injected.
+    GirdiEnjektoru::kuruKayitEkle(girdiler, _enjektor().kuruKayit(m));
+    _durumYaz();
+    return;
+  }
+  _enjektor().uygula(m);
+}
+
+// ---------------------------------------------------------------- viewer
+
+QCoro::Task<void> HostServisi::uzakBaglan(QString numara, QString parola) {
+  if (!kimlik || goruntuleyici || ayarlar.sistem || durum != HostDurum::cevrimici || aktifOturum || istek) co_return;
+  std::function<void(const QString&)> iz;
+  if (ayarlar.durumDosyasi) {
+    const QString yol = *ayarlar.durumDosyasi + QStringLiteral(".iz");
+    Saat* saat = _saat;
+    iz = [yol, saat](const QString& metin) {
+      QFile f(yol);
+      if (!f.open(QIODevice::Append | QIODevice::Text)) return;
+      f.write((saat->simdi().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + metin + QLatin1Char('\n')).toUtf8());
+    };
+  }
+  goruntuleyici = std::make_unique<GoruntuleyiciServisi>(*kimlik, ayarlar.sunucuKoku(), surum, iz);
+  GoruntuleyiciServisi* g = goruntuleyici.get();
+  g->onizlemeKaydet = [this](const QString& no, const QByteArray& png) { onizlemeler().yazHemen(no, png); };
+  connect(g, &GoruntuleyiciServisi::degisti, this, [this] { notifyListeners(); });
+  notifyListeners();
+  if (goruntuleyiciAcildi) goruntuleyiciAcildi(*g);
+  co_await g->baglan(numara, parola);
+}
+
+QCoro::Task<void> HostServisi::goruntuleyiciKapat() {
+  if (!goruntuleyici) co_return;
+  std::unique_ptr<GoruntuleyiciServisi> g = std::move(goruntuleyici);
+  g->disconnect(this);
+  if (g->durum != GoruntuleyiciDurum::bitti && g->durum != GoruntuleyiciDurum::hata) co_await g->bitir();
+  const bool bagliOldu = g->bagliOldu;
+  const QString no = g->cihazNo;
+  const int platform = g->uzakPlatform;
+  g->dispose();
+  g.release()->deleteLater();
+  if (bagliOldu) {
+    co_await SonBaglanilanlar(ayarlar.veriKlasoru).ekle(no, platform);
+    ++sonlarDegisti;
+  }
+  notifyListeners();
+}
+
+Onizlemeler& HostServisi::onizlemeler() {
+  if (!_onizlemeler) _onizlemeler = std::make_unique<Onizlemeler>(ayarlar.veriKlasoru);
+  return *_onizlemeler;
+}

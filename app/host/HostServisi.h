@@ -5,12 +5,16 @@
 #include "ZelvanoApi.h"
 #include "cekirdek/CihazKimligi.h"
 #include "cekirdek/KvkkDeposu.h"
+#include "host/Ekran.h"
 #include "host/HubSozlesmesi.h"
+#include "host/Yetenekler.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -20,9 +24,14 @@
 
 class Ayarlar;
 class Saat;
+class GirdiEnjektoru;
+class GoruntuleyiciServisi;
+class Onizlemeler;
 namespace signalr {
 class HubConnection;
 }
+#include "webrtc/DataChannel.h"
+#include "webrtc/PeerConnection.h"
 
 enum class HostDurum { baslatiliyor, cevrimici, baglantiYok, hata };
 QString hostDurumAdi(HostDurum d);
@@ -121,6 +130,38 @@ class ZELVANO_API HostServisi : public QObject {
   void bildirimBasladi();
   void bildirimBitti();
 
+  // --- session media and control channel
+  QPointer<webrtc::PeerConnection> esBaglantisi;
+  QPointer<webrtc::DataChannel> kontrolKanali;
+  QPointer<webrtc::DataChannel> dosyaKanali;
+  std::vector<Ekran> ekranlar;
+  std::optional<Ekran> aktifEkran;
+  bool kontrolIzni = true;
+  bool sonGirisEkrani = false;
+  std::optional<QString> kisitsizIsteyen;
+  const Yetenekler& yetenekler();
+  GirdiEnjektoru& _enjektor();
+  void _kontrolGonder(const nlohmann::ordered_json& mesaj);
+  void _ekranBilgisiGonder();
+  QCoro::Task<void> _masaustuResmiGonder();
+  void kontrolIzniDegistir(bool acik);
+  void dosyaIzniDegistir(bool acik);
+  void _kontrolMesaji(const nlohmann::ordered_json& mesaj);
+  QCoro::Task<void> _ekranDegistir(QString id);
+  bool _girisEkraninda() const { return false; }
+  // Screen rectangle of the session strip in device pixels, when one is shown.
+  std::function<std::optional<QRect>()> seritDikdortgeni;
+  static nlohmann::ordered_json seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
+
+  // --- the one outgoing viewer
+  std::unique_ptr<GoruntuleyiciServisi> goruntuleyici;
+  int sonlarDegisti = 0;
+  QCoro::Task<void> uzakBaglan(QString numara, QString parola);
+  QCoro::Task<void> goruntuleyiciKapat();
+  // Called when a viewer is created, so that the window can show it.
+  std::function<void(GoruntuleyiciServisi&)> goruntuleyiciAcildi;
+  Onizlemeler& onizlemeler();
+
   // --- wiring that screens and tests provide
   // Brings the main window to the front (window code sets it).
   std::function<void()> pencereyiOneGetir;
@@ -141,6 +182,20 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<void> _reddetGonder(QString oturumKimligi, QString kod);
   QCoro::Task<void> _yetkiliMi(BaglantiIstegi& istek, bool& sonuc);
   void _kimlikIptal();
+  QCoro::Task<void> _esBaglantisiKur(QString oturum, nlohmann::ordered_json iceListesi);
+  QCoro::Task<void> _sinyal(nlohmann::ordered_json args);
+  void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
+  void _hostDurumGonder();
+  struct Aday {
+    QString candidate;
+    QString sdpMid;
+    int sdpMLineIndex = -1;
+  };
+  std::vector<Aday> _bekleyenAdaylar;
+  bool _uzakTanimVar = false;
+  std::optional<Yetenekler> _yetenekler;
+  std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;
+  std::unique_ptr<Onizlemeler> _onizlemeler;
   bool _ayniOturum(const QString& kimlik) const;
   Saat* _saat;
 };

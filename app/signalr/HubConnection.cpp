@@ -396,13 +396,22 @@ QCoro::Task<void> HubConnection::reconnectLoop(QString error) {
   if (_closed) _closed(error);
 }
 
-QCoro::Task<json> HubConnection::invoke(const QString& method, json arguments) {
+QCoro::Task<json> HubConnection::invoke(QString method, json arguments) {
+  co_return co_await invoke(method, std::move(arguments), std::chrono::milliseconds(-1));
+}
+
+QCoro::Task<json> HubConnection::invoke(QString method, json arguments, std::chrono::milliseconds timeout) {
   if (_state != State::Connected) throw HubError("Cannot send data if the connection is not in the 'Connected' State.");
   const QString id = QString::number(_nextInvocationId++);
   auto pending = std::make_shared<Pending>();
   _pending[id] = pending;
   sendRecord(invocation(&id, method, arguments));
-  co_await pending->done.wait();
+  auto alive = _alive;
+  const bool done = co_await pending->done.wait(timeout);
+  if (!done) {
+    if (*alive) _pending.erase(id);
+    throw HubError(("Invocation of '" + method + "' timed out.").toStdString());
+  }
   if (pending->error) throw HubError(pending->error->toStdString());
   co_return pending->result;
 }

@@ -61,7 +61,9 @@ class HubConnection : public QObject {
   QCoro::Task<void> stop();
   // Invokes a hub method and waits for its completion; throws HubError with the
   // server's error text or when the connection goes away first.
-  QCoro::Task<json> invoke(const QString& method, json arguments = json::array());
+  QCoro::Task<json> invoke(QString method, json arguments = json::array());
+  // Same, failing with HubError when no completion arrives within `timeout`.
+  QCoro::Task<json> invoke(QString method, json arguments, std::chrono::milliseconds timeout);
   // Invocation without completion (fire and forget).
   void send(const QString& method, json arguments = json::array());
 

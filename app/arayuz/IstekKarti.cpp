@@ -1,0 +1,193 @@
+#include "arayuz/IstekKarti.h"
+
+#include "arayuz/ZelvanoTema.h"
+#include "cekirdek/HataKancalari.h"
+#include "dil/Dil.h"
+#include "host/HostServisi.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+_IstekKarti::BildirimDiyalogu _IstekKarti::bildirimDiyalogu;
+
+namespace {
+
+// Round avatar with the viewer's initials.
+class _Avatar : public QWidget {
+ public:
+  _Avatar(const QString& ad, int boyut, QWidget* ust) : QWidget(ust), _harfler(_basHarfler(ad)) {
+    setObjectName(QStringLiteral("avatar"));
+    setFixedSize(boyut, boyut);
+    setToolTip(ad);
+  }
+  QString harfler() const { return _harfler; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const TemaRenkleri r = temaRenkleri();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(r.markaKap);
+    p.drawEllipse(QRectF(rect()));
+    QFont f = font();
+    f.setPixelSize(qRound(height() * 0.38));
+    f.setWeight(QFont::Bold);
+    p.setFont(f);
+    p.setPen(r.markaKapUstu);
+    p.drawText(rect(), Qt::AlignCenter, _harfler);
+  }
+
+ private:
+  QString _harfler;
+};
+
+// Small badge: the colour at 15 % behind an icon and bold text in the colour darkened a little.
+QWidget* rozet(const QString& metin, const QColor& renk, Simge simge, QWidget* ust) {
+  auto* r = new QFrame(ust);
+  r->setObjectName(QStringLiteral("istekRozeti"));
+  QColor arka = renk;
+  arka.setAlphaF(0.15);
+  r->setStyleSheet(QStringLiteral("QFrame#istekRozeti { background: rgba(%1,%2,%3,%4); border-radius: 4px; }")
+                       .arg(arka.red())
+                       .arg(arka.green())
+                       .arg(arka.blue())
+                       .arg(arka.alpha()));
+  const QColor koyu = QColor::fromRgbF(renk.redF() * 0.85, renk.greenF() * 0.85, renk.blueF() * 0.85);
+  auto* d = new QHBoxLayout(r);
+  d->setContentsMargins(6, 2, 7, 2);
+  d->setSpacing(4);
+  d->addWidget(new SimgeGorunumu(simge, 12, renk, r));
+  auto* l = new QLabel(_yonlu(metin), r);
+  l->setObjectName(QStringLiteral("istekRozetMetni"));
+  yaziStili(l, 11, 700, koyu);
+  d->addWidget(l);
+  r->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return r;
+}
+
+QPushButton* dugme(const QString& metin, const QString& ad, const QString& stil, QWidget* ust) {
+  auto* b = new QPushButton(metin, ust);
+  b->setObjectName(ad);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(stil);
+  return b;
+}
+
+// Rejecting and reporting: the mark keeps error reports quiet while the
+// dialog is open; the dialog opens only while the window still exists.
+QCoro::Task<void> reddetVeBildir(HostServisi* host, QPointer<QWidget> pencere, QString oturum, QString ad) {
+  struct Isaret {
+    explicit Isaret(HostServisi* host) : h(host) { h->bildirimBasladi(); }
+    ~Isaret() { h->bildirimBitti(); }
+    HostServisi* h;
+  };
+  Isaret isaret(host);  // no braces: GCC 12 mishandles them in coroutines
+  co_await host->reddet();
+  if (pencere && _IstekKarti::bildirimDiyalogu) co_await _IstekKarti::bildirimDiyalogu(pencere.data(), oturum, ad);
+}
+
+QString rozetMetni(const BaglantiIstegi& i) {
+  if (i.personelMi) return t("{0} personeli · doğrulandı", {QStringLiteral("Zelvano")});
+  if (i.hesapMi) return t("{0} hesabı · doğrulandı", {QStringLiteral("Zelvano")});
+  return t("Cihaz {0} · doğrulanmamış", {i.istemciCihazNo.value_or(QStringLiteral("?"))});
+}
+
+}  // namespace
+
+_IstekKarti::_IstekKarti(HostServisi& host, bool kontrol, QWidget* ust)
+    : Kutu(t("Gelen bağlantı isteği"), Simge::bildirim, nullptr, [] {
+        Secenekler s;
+        s.vurgu = QColor(ZelvanoTema::marka);
+        return s;
+      }(), ust),
+      _host(host) {
+  setObjectName(QStringLiteral("istekKarti"));
+  if (_host.istek) {
+    _oturum = _host.istek->oturumKimligi;
+    _ad = _host.istek->istemciAdi;
+  }
+  icerikAyarla(_icerikKur(kontrol));
+}
+
+QWidget* _IstekKarti::_icerikKur(bool kontrol) {
+  const TemaRenkleri r = temaRenkleri();
+  const BaglantiIstegi istek = _host.istek.value_or(BaglantiIstegi());
+  auto* w = new QWidget(this);
+  auto* dikey = new QVBoxLayout(w);
+  dikey->setContentsMargins(0, 0, 0, 0);
+  dikey->setSpacing(12);
+
+  auto* kim = new QHBoxLayout;
+  kim->setSpacing(12);
+  kim->addWidget(new _Avatar(istek.istemciAdi, 44, w), 0, Qt::AlignVCenter);
+  auto* kimSutun = new QVBoxLayout;
+  kimSutun->setSpacing(4);
+  auto* ad = new QLabel(_yonlu(istek.istemciAdi), w);
+  ad->setObjectName(QStringLiteral("istemciAdi"));
+  ad->setTextFormat(Qt::PlainText);
+  ad->setWordWrap(true);
+  yaziStili(ad, 15, 700, r.baslik);
+  kimSutun->addWidget(ad);
+  const bool dogrulandi = istek.personelMi || istek.hesapMi;
+  kimSutun->addWidget(rozet(rozetMetni(istek), dogrulandi ? QColor(ZelvanoTema::yesil) : QColor(ZelvanoTema::kehribar),
+                            dogrulandi ? Simge::dogrulandi : Simge::uyari, w),
+                      0, Qt::AlignLeading);
+  kim->addLayout(kimSutun, 1);
+  dikey->addLayout(kim);
+
+  auto* ne = new QLabel(kontrol ? t("Ekranınızı görmek ve bilgisayarınızı kontrol etmek istiyor.")
+                                : t("Ekranınızı görmek istiyor (dokunma ve yazma gönderemez)."),
+                        w);
+  ne->setObjectName(QStringLiteral("istekAciklamasi"));
+  ne->setWordWrap(true);
+  yaziStili(ne, 13, 400, r.govde);
+  dikey->addWidget(ne);
+
+  if (!dogrulandi) {
+    auto* uyari = new _Uyari(
+        Simge::uyari, t("Bu kişiyi tanımıyorsanız ya da sizi telefonla arayıp bağlantı istediyse izin vermeyin.").toHtmlEscaped(),
+        w);
+    uyari->setObjectName(QStringLiteral("istekUyarisi"));
+    dikey->addWidget(uyari);
+  }
+
+  const QString ortak = QStringLiteral(" min-height: 30px; border-radius: 4px; font-weight: 600; font-size: 13px;");
+  auto* dugmeler = new QHBoxLayout;
+  dugmeler->setSpacing(8);
+  dugmeler->addStretch(1);
+  if (bildirimDiyalogu) {
+    _reddetVeBildir =
+        dugme(t("Reddet ve bildir"), QStringLiteral("reddetVeBildir"),
+              QStringLiteral("QPushButton { background: transparent; border: none; color: #f1556c; padding: 0 8px;%1 }"
+                             " QPushButton:hover { background: rgba(241,85,108,0.10); }")
+                  .arg(ortak),
+              w);
+    connect(_reddetVeBildir, &QPushButton::clicked, this, [this] {
+      HataKancalari::arkaplanda(reddetVeBildir(&_host, QPointer<QWidget>(window()), _oturum, _ad));
+    });
+    dugmeler->addWidget(_reddetVeBildir);
+  }
+  _reddet = dugme(t("Reddet"), QStringLiteral("reddet"),
+                  QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; color: %2; padding: 0 12px;%3 }"
+                                 " QPushButton:hover { background: %4; }")
+                      .arg(r.cerceve.name(), r.baslik.name(), ortak, r.yuzeyDusuk.name()),
+                  w);
+  connect(_reddet, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.reddet()); });
+  dugmeler->addWidget(_reddet);
+  _izinVer = dugme(t("İzin ver"), QStringLiteral("izinVer"),
+                   QStringLiteral("QPushButton { background: #2a78d6; border: none; color: white; padding: 0 12px;%1 }"
+                                  " QPushButton:hover { background: #2369bd; }")
+                       .arg(ortak),
+                   w);
+  _izinVer->setIcon(SimgeGorunumu::ikon(Simge::onay, 16, Qt::white, layoutDirection()));
+  _izinVer->setIconSize(QSize(16, 16));
+  connect(_izinVer, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.kabulEt()); });
+  dugmeler->addWidget(_izinVer);
+  dikey->addLayout(dugmeler);
+  return w;
+}

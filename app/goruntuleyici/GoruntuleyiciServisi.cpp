@@ -1,0 +1,875 @@
+#include "goruntuleyici/GoruntuleyiciServisi.h"
+
+#include "cekirdek/HataKancalari.h"
+#include "cekirdek/JsonDosya.h"
+#include "cekirdek/SunucuYaniti.h"
+#include "dil/Dil.h"
+#include "host/ParolaKaniti.h"
+#include "signalr/HubConnection.h"
+#include "signalr/OneShot.h"
+#include "webrtc/DataChannel.h"
+#include "webrtc/PeerConnection.h"
+
+#include <QClipboard>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+
+using Json = nlohmann::ordered_json;
+using signalr::HubConnection;
+namespace Y = HubSozlesmesi::Yontem;
+namespace O = HubSozlesmesi::Olay;
+
+// No braced initialiser lists inside coroutine bodies here: GCC 12
+// miscompiles them. The helpers below build arguments and texts instead.
+namespace {
+
+Json arg1(const QString& a) {
+  Json j = Json::array();
+  j.push_back(a.toStdString());
+  return j;
+}
+Json arg2(const QString& a, const QString& b) {
+  Json j = arg1(a);
+  j.push_back(b.toStdString());
+  return j;
+}
+Json arg3(const QString& a, const QString& b, const QString& c) {
+  Json j = arg2(a, b);
+  j.push_back(c.toStdString());
+  return j;
+}
+Json argJ(const QString& a, const Json& b) {
+  Json j = arg1(a);
+  j.push_back(b);
+  return j;
+}
+Json argN(const QString& a, int b) {
+  Json j = arg1(a);
+  j.push_back(b);
+  return j;
+}
+Json tekArg(const Json& a) {
+  Json j = Json::array();
+  j.push_back(a);
+  return j;
+}
+QString metinOf(const Json& m, const char* k) {
+  if (!m.is_object()) return {};
+  auto it = m.find(k);
+  return it != m.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+bool basarili(const Json& m) { return m.is_object() && m.contains("basarili") && JsonDosya::dogruMu(m["basarili"]); }
+QString hubBaglanamadi(const QString& e) { return t("Sinyal sunucusuna bağlanılamadı: {0}", {e}); }
+QString goruntuKurulamadi(const QString& e) { return t("Görüntü bağlantısı kurulamadı: {0}", {e}); }
+qint64 simdiMs() { return QDateTime::currentMSecsSinceEpoch(); }
+QString jsonTuru(const Json& j) {
+  if (j.is_object()) return QStringLiteral("map");
+  if (j.is_string()) return QStringLiteral("String");
+  if (j.is_null()) return QStringLiteral("Null");
+  if (j.is_boolean()) return QStringLiteral("bool");
+  if (j.is_number()) return QStringLiteral("num");
+  return QStringLiteral("List");
+}
+Json yanitMesaji(const QString& kanit) {
+  Json j;
+  j["t"] = "yanit";
+  j["h"] = kanit.toStdString();
+  return j;
+}
+Json adayMesaji(const QString& aday, const QString& mid, int index) {
+  Json j;
+  j["candidate"] = aday.toStdString();
+  j["sdpMid"] = mid.isEmpty() ? Json() : Json(mid.toStdString());
+  j["sdpMLineIndex"] = index >= 0 ? Json(index) : Json();
+  return j;
+}
+Json hataRaporu(const QString& kategori, const QString& mesaj, const std::optional<QString>& ayrinti, const QString& surum,
+                const std::optional<QString>& oturum) {
+  Json r;
+  r["kaynak"] = 2;
+  r["kategori"] = kategori.toStdString();
+  r["mesaj"] = mesaj.left(500).toStdString();
+  const QString satir = QStringLiteral("Uygulama içi görüntüleyici (Windows)");
+  const QString a = ayrinti ? *ayrinti + QLatin1Char('\n') + satir : satir;
+  r["ayrinti"] = a.left(4000).toStdString();
+  r["surum"] = surum.isEmpty() ? Json() : Json(surum.toStdString());
+  r["platform"] = 1;
+  r["oturumKimligi"] = oturum ? Json(oturum->toStdString()) : Json();
+  return r;
+}
+
+}  // namespace
+
+QString goruntuleyiciDurumAdi(GoruntuleyiciDurum d) {
+  switch (d) {
+    case GoruntuleyiciDurum::bos: return QStringLiteral("bos");
+    case GoruntuleyiciDurum::baglaniyor: return QStringLiteral("baglaniyor");
+    case GoruntuleyiciDurum::onayBekleniyor: return QStringLiteral("onayBekleniyor");
+    case GoruntuleyiciDurum::parolaGerekli: return QStringLiteral("parolaGerekli");
+    case GoruntuleyiciDurum::kuruluyor: return QStringLiteral("kuruluyor");
+    case GoruntuleyiciDurum::bagli: return QStringLiteral("bagli");
+    case GoruntuleyiciDurum::bitti: return QStringLiteral("bitti");
+    case GoruntuleyiciDurum::hata: return QStringLiteral("hata");
+  }
+  return {};
+}
+
+struct GoruntuleyiciServisi::Deneme {
+  signalr::OneShot bitti;
+  bool sonuc = false;
+  void tamamla(bool s) {
+    if (bitti.fired()) return;
+    sonuc = s;
+    bitti.fire();
+  }
+};
+
+GoruntuleyiciServisi::GoruntuleyiciServisi(CihazKimligi kimlik, QString sunucu, QString surum,
+                                           std::function<void(const QString&)> gunlukYaz,
+                                           std::function<QCoro::Task<std::optional<QString>>()> belirtecAl, QObject* ust)
+    : QObject(ust),
+      hubAyarlari(HubSozlesmesi::goruntuleyiciAyarlari()),
+      _kimlik(std::move(kimlik)),
+      _sunucu(std::move(sunucu)),
+      _surum(std::move(surum)),
+      _gunlukYaz(std::move(gunlukYaz)),
+      _belirtecAl(std::move(belirtecAl)) {
+  static const QRegularExpression sondakiEgik(QStringLiteral("/+$"));
+  _sunucu.remove(sondakiEgik);
+  connect(&_ornekZamanlayici, &QTimer::timeout, this, [this] { HataKancalari::arkaplanda(_ornekAl()); });
+  connect(&_telemetriZamanlayici, &QTimer::timeout, this, [this] {
+    const auto ozet = _istatistik.pencereOzeti();
+    if (ozet && oturumKimligi && _hubBagli()) {
+      auto* h = _hub.get();
+      HataKancalari::arkaplanda([](HubConnection* h, Json a) -> QCoro::Task<void> {
+        try {
+          co_await h->invoke(Y::TelemetriGonder, a);
+        } catch (...) {
+        }
+      }(h, argJ(*oturumKimligi, *ozet)));
+    }
+  });
+  _siyahZamanlayici.setSingleShot(true);
+  connect(&_siyahZamanlayici, &QTimer::timeout, this, [this] { HataKancalari::arkaplanda(_siyahEkranDenetle()); });
+}
+
+GoruntuleyiciServisi::~GoruntuleyiciServisi() {
+  *_canli = false;
+  if (_deneme) _deneme->tamamla(false);
+  if (_pc) _pc->close();
+}
+
+void GoruntuleyiciServisi::_gunluk(const QString& s) const {
+  if (_gunlukYaz) _gunlukYaz(s);
+}
+
+bool GoruntuleyiciServisi::_hubBagli() const { return _hub && _hub->state() == HubConnection::State::Connected; }
+
+QString GoruntuleyiciServisi::_hataMetni(const std::exception& e) { return hataMetni(e); }
+
+QString GoruntuleyiciServisi::_sebepMetni(const QString& kod) {
+  if (kod == QLatin1String("ParolaHatali")) return t("Parola hatalı.");
+  if (kod == QLatin1String("Reddedildi")) return t("Karşı taraf bağlantıyı reddetti.");
+  if (kod == QLatin1String("ZamanAsimi")) return t("Karşı taraf zamanında yanıt vermedi.");
+  if (kod == QLatin1String("BaglantiKoptu") || kod == QLatin1String("HostBaglantisiKoptu"))
+    return t("Karşı tarafın bağlantısı koptu.");
+  if (kod == QLatin1String("IstemciBaglantisiKoptu")) return t("Sinyal sunucusuyla bağlantı koptu.");
+  if (kod == QLatin1String("KullaniciKapatti")) return t("Oturum kapatıldı.");
+  if (kod == QLatin1String("YoneticiSonlandirdi")) return t("Oturum yönetici tarafından sonlandırıldı.");
+  if (kod == QLatin1String("CihazEngellendi")) return t("Bu cihaz engellendi.");
+  if (kod == QLatin1String("SunucuYenidenBasladi")) return t("Sunucu yeniden başlatıldı.");
+  if (kod == QLatin1String("HostKapatti") || kod == QLatin1String("KotuyeKullanimBildirildi"))
+    return t("Karşı taraf bağlantıyı kesti.");
+  if (kod == QLatin1String("Mesgul")) return t("Karşı taraf şu an başka bir oturumda.");
+  if (kod == QLatin1String("KullaniciYok"))
+    return t("Cihazda şu an oturum açmış kimse yok (giriş ekranı); yalnız hesap sahibi onaysız erişimle bağlanabilir.");
+  if (kod == QLatin1String("GuncellemeGerekli"))
+    return t("Karşı taraftaki uygulamanın zorunlu güncellemesi var; güncellendikten sonra yeniden bağlanın.");
+  if (kod == QLatin1String("HostYukseltiliyor"))
+    return t("Karşı taraf uygulamayı yönetici olarak yeniden başlatıyor. Birkaç saniye sonra aynı parolayla yeniden bağlanın.");
+  if (kod == QLatin1String("BaglantiKurulamadi")) return t("Görüntü bağlantısı kurulamadı (ağ / TURN).");
+  return t("Oturum sona erdi ({0}).", {kod});
+}
+
+void GoruntuleyiciServisi::_durumAyarla(GoruntuleyiciDurum d, std::optional<QString> metin) {
+  durum = d;
+  mesaj = std::move(metin);
+  if ((d == GoruntuleyiciDurum::bagli || d == GoruntuleyiciDurum::parolaGerekli) && _deneme) _deneme->tamamla(true);
+  emit degisti();
+}
+
+// ---------------------------------------------------------------- connection
+
+QCoro::Task<void> GoruntuleyiciServisi::baglan(QString numara, QString parola) {
+  static const QRegularExpression bosluk(QStringLiteral("\\s+"));
+  cihazNo = numara.remove(bosluk);
+  _parola = ParolaKaniti::parolaBicimi(parola);
+  _durumAyarla(GoruntuleyiciDurum::baglaniyor, t("Bağlanılıyor…"));
+  if (_belirtecAl) {
+    auto canli = _canli;
+    const std::optional<QString> belirtec = co_await _belirtecAl();
+    if (!*canli) co_return;
+    hesapli = belirtec.has_value();
+  }
+  co_await _baglantiKur();
+}
+
+void GoruntuleyiciServisi::_olaylariBagla(HubConnection* h) {
+  h->on(O::DogrulamaMesaji, [this](const Json& a) { HataKancalari::arkaplanda(_dogrulamaMesaji(a)); });
+  h->on(O::BaglantiKabulEdildi, [this](const Json& a) { HataKancalari::arkaplanda(_kabulEdildi(a)); });
+  h->on(O::Sinyal, [this](const Json& a) { HataKancalari::arkaplanda(_sinyal(a)); });
+  h->on(O::BaglantiReddedildi, [this](const Json& a) {
+    if (!_buOturum(a)) return;
+    const QString kod = a.size() > 1 && a[1].is_string() ? QString::fromStdString(a[1].get<std::string>()) : QString();
+    HataKancalari::arkaplanda(_temizle(GoruntuleyiciDurum::hata, _sebepMetni(kod)));
+  });
+  h->on(O::OturumBitti, [this](const Json& a) { HataKancalari::arkaplanda(_oturumBitti(a)); });
+  h->on(O::KimlikIptal, [this](const Json&) {
+    HataKancalari::arkaplanda(_temizle(GoruntuleyiciDurum::hata, t("Bu cihaz engellendi.")));
+  });
+  h->onReconnecting([this, h](const QString& hata) {
+    if (_hub.get() != h) return;
+    _sinyalKopusu = std::make_pair(hata.isEmpty() ? QStringLiteral("?") : hata, simdiMs());
+    if (durum == GoruntuleyiciDurum::bagli || durum == GoruntuleyiciDurum::kuruluyor) {
+      sinyalYenileniyor = true;
+      emit degisti();
+    }
+  });
+  h->onReconnected([this, h] {
+    if (_hub.get() == h) HataKancalari::arkaplanda(_sinyalGeriDondu());
+  });
+  h->onClosed([this, h](const QString&) {
+    if (_hub.get() != h) return;
+    if (!_kapandi && durum != GoruntuleyiciDurum::bitti && durum != GoruntuleyiciDurum::hata)
+      HataKancalari::arkaplanda(_hataylaKapat(t("Sinyal sunucusuyla bağlantı koptu.")));
+  });
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
+  auto canli = _canli;
+  signalr::HubConnectionOptions o;
+  o.url = QUrl(HubSozlesmesi::hubAdresi(_sunucu, Dil::kod()));
+  o.negotiateTimeout = hubAyarlari.muzakereSuresi;
+  o.reconnectDelays = hubAyarlari.yenidenBaglanmaGecikmeleri;
+  o.serverTimeout = hubAyarlari.sunucuZamanAsimi;
+  o.keepAliveInterval = hubAyarlari.canliTutma;
+  if (hesapli && _belirtecAl) {
+    auto al = _belirtecAl;
+    o.accessTokenProvider = [al]() -> QCoro::Task<QString> {
+      const std::optional<QString> b = co_await al();
+      co_return b.value_or(QString());
+    };
+  }
+  auto yeni = std::make_unique<HubConnection>(o);
+  HubConnection* h = yeni.get();
+  _olaylariBagla(h);
+  if (_hub) {
+    std::unique_ptr<HubConnection> eski = std::move(_hub);
+    eski.release()->deleteLater();
+  }
+  _hub = std::move(yeni);
+  std::optional<QString> hataMetniVar;  // awaits are not allowed inside catch
+  try {
+    _gunluk(QStringLiteral("hub başlatılıyor"));
+    co_await h->start();
+    if (!*canli || _hub.get() != h) co_return;
+    _gunluk(QStringLiteral("hub bağlandı; kimlik doğrulanıyor"));
+    if (!hesapli) {
+      const std::optional<QString> hata = co_await _kimlikDogrula();
+      if (!*canli || _hub.get() != h) co_return;
+      _gunluk(QStringLiteral("kimlik: ") + hata.value_or(QStringLiteral("tamam")));
+      if (hata) {
+        co_await _hataylaKapat(*hata);
+        co_return;
+      }
+    }
+    const Json yanit = co_await h->invoke(Y::BaglantiIste, arg1(cihazNo));
+    if (!*canli || _hub.get() != h) co_return;
+    if (!basarili(yanit)) {
+      QString m = metinOf(yanit, "mesaj");
+      if (m.isEmpty()) m = t("Bağlantı isteği reddedildi.");
+      co_await _hataylaKapat(m);
+      co_return;
+    }
+    oturumKimligi = metinOf(yanit, "oturumKimligi");
+    _gunluk(QStringLiteral("istek gönderildi: ") + *oturumKimligi);
+    if (durum == GoruntuleyiciDurum::baglaniyor)
+      _durumAyarla(GoruntuleyiciDurum::onayBekleniyor, t("Karşı tarafın onayı bekleniyor…"));
+  } catch (const std::exception& e) {
+    hataMetniVar = _hataMetni(e);
+  }
+  if (hataMetniVar && *canli) {
+    _gunluk(QStringLiteral("bağlanma hatası: ") + *hataMetniVar);
+    co_await _hataylaKapat(hubBaglanamadi(*hataMetniVar));
+  }
+}
+
+QCoro::Task<std::optional<QString>> GoruntuleyiciServisi::_kimlikDogrula() {
+  HubConnection* h = _hub.get();
+  const Json soru = co_await h->invoke(Y::KimlikSorusuAl, arg1(_kimlik.cihazNo));
+  _gunluk(QStringLiteral("soru alındı"));
+  const QString soruMetni = soru.is_string() ? QString::fromStdString(soru.get<std::string>()) : QString();
+  const QString imza = co_await _kimlik.soruyuImzala(soruMetni);
+  _gunluk(QStringLiteral("imzalandı; durum ") +
+          QString::number(static_cast<int>(h->state())));
+  const Json yanit = co_await h->invoke(Y::IstemciKimlikDogrula, arg1(imza), std::chrono::milliseconds(sureler.kimlikMs));
+  _gunluk(QStringLiteral("kimlik yanıtı: ") + QString::fromStdString(yanit.dump()) + QStringLiteral(" (") + jsonTuru(yanit) +
+          QStringLiteral(")"));
+  if (basarili(yanit)) co_return std::nullopt;
+  const QString m = metinOf(yanit, "mesaj");
+  co_return m.isEmpty() ? t("Cihaz kimliği doğrulanamadı.") : m;
+}
+
+bool GoruntuleyiciServisi::_buOturum(const Json& a) const {
+  if (!oturumKimligi) return true;
+  const QString id = !a.empty() && a[0].is_string() ? QString::fromStdString(a[0].get<std::string>()) : QString();
+  if (a.empty() || !a[0].is_string()) return false;
+  return id.compare(*oturumKimligi, Qt::CaseInsensitive) == 0;
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_dogrulamaMesaji(Json a) {
+  if (a.size() < 2 || !a[0].is_string() || !a[1].is_string()) co_return;
+  const QString oturum = QString::fromStdString(a[0].get<std::string>());
+  if (!oturumKimligi) oturumKimligi = oturum;
+  const Json m = Json::parse(a[1].get<std::string>(), nullptr, false);
+  if (!m.is_object()) co_return;
+  if (metinOf(m, "t") != QLatin1String("soru") || !m.contains("n") || !m["n"].is_string()) co_return;
+  parolaSoruldu = true;
+  const QString n = QString::fromStdString(m["n"].get<std::string>());
+  if (!_parola.isEmpty()) {
+    co_await _soruyuYanitla(oturum, n);
+    co_return;
+  }
+  _bekleyenSoru = std::make_pair(n, oturum);
+  _durumAyarla(GoruntuleyiciDurum::parolaGerekli, std::nullopt);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_soruyuYanitla(QString oturum, QString soru) {
+  auto canli = _canli;
+  const QString kanit = co_await ParolaKaniti::parolaYaniti(_parola, oturum, soru);
+  if (_hub) {
+    const Json a = arg2(oturum, QString::fromStdString(yanitMesaji(kanit).dump()));
+    co_await _hub->invoke(Y::DogrulamaMesaji, a);
+  }
+  if (!*canli) co_return;
+  _durumAyarla(GoruntuleyiciDurum::onayBekleniyor, t("Karşı tarafın onayı bekleniyor…"));
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::parolaGonder(QString metin) {
+  if (!_bekleyenSoru || metin.trimmed().isEmpty()) co_return;
+  const auto soru = *_bekleyenSoru;
+  _bekleyenSoru.reset();
+  _parola = ParolaKaniti::parolaBicimi(metin);
+  co_await _soruyuYanitla(soru.second, soru.first);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_kabulEdildi(Json a) {
+  if (!oturumKimligi && !a.empty() && a[0].is_string()) oturumKimligi = QString::fromStdString(a[0].get<std::string>());
+  if (durum == GoruntuleyiciDurum::bitti || durum == GoruntuleyiciDurum::hata) co_return;
+  _durumAyarla(GoruntuleyiciDurum::kuruluyor, t("Görüntü bağlantısı kuruluyor…"));
+  std::optional<QString> hata;
+  try {
+    _esBaglantisiKur(a.size() > 1 ? a[1] : Json());
+  } catch (const std::exception& e) {
+    hata = goruntuKurulamadi(_hataMetni(e));
+  }
+  if (hata) co_await _hataylaKapat(*hata);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_oturumBitti(Json a) {
+  if (!_buOturum(a) || durum == GoruntuleyiciDurum::bitti || durum == GoruntuleyiciDurum::hata) co_return;
+  const QString kod = a.size() > 1 && a[1].is_string() ? QString::fromStdString(a[1].get<std::string>()) : QString();
+  if (_yenidenBaglanmali(kod)) {
+    const std::optional<QString> kodYok;
+    co_await _yenidenBaglan(kodYok);
+    co_return;
+  }
+  const GoruntuleyiciDurum son = durum == GoruntuleyiciDurum::bagli ? GoruntuleyiciDurum::bitti : GoruntuleyiciDurum::hata;
+  const QString metin = _sebepMetni(kod);
+  co_await _temizle(son, metin);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_hataBildir(QString kategori, QString mesaj, QString ayrinti) {
+  if (!_hubBagli()) co_return;
+  const std::optional<QString> ek = ayrinti.isEmpty() ? std::nullopt : std::optional<QString>(ayrinti);
+  const Json a = tekArg(hataRaporu(kategori, mesaj, ek, _surum, oturumKimligi));
+  try {
+    co_await _hub->invoke(Y::HataBildir, a);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_hataylaKapat(QString metin) {
+  auto canli = _canli;
+  const QString kategori = QStringLiteral("Goruntuleyici");
+  const QString ayrinti;
+  co_await _hataBildir(kategori, metin, ayrinti);
+  if (!*canli) co_return;
+  co_await _temizle(GoruntuleyiciDurum::hata, metin);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_temizle(GoruntuleyiciDurum d, QString metin) {
+  if (_kapandi) co_return;
+  auto canli = _canli;
+  const bool denemeVardi = _deneme != nullptr;
+  co_await _baglantiyiKapat();
+  if (!*canli) co_return;
+  if (_deneme) _deneme->tamamla(false);
+  if (!denemeVardi || bitirildi) {
+    yenidenBaglanmaSonu.reset();
+    _durumAyarla(d, std::move(metin));
+  }
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::bitir(QString kod) {
+  bitirildi = true;
+  auto canli = _canli;
+  if (oturumKimligi && _hubBagli() && durum != GoruntuleyiciDurum::bitti && durum != GoruntuleyiciDurum::hata) {
+    HubConnection* h = _hub.get();
+    const auto ozet = _istatistik.oturumOzeti();
+    try {
+      if (ozet && durum == GoruntuleyiciDurum::bagli) co_await h->invoke(Y::TelemetriGonder, argJ(*oturumKimligi, *ozet));
+    } catch (...) {
+    }
+    try {
+      if (*canli && _hub.get() == h) co_await h->invoke(Y::Bitir, arg2(*oturumKimligi, kod));
+    } catch (...) {
+    }
+  }
+  if (!*canli) co_return;
+  const QString metin = _sebepMetni(kod);
+  co_await _temizle(GoruntuleyiciDurum::bitti, metin);
+}
+
+void GoruntuleyiciServisi::dispose() {
+  if (durum != GoruntuleyiciDurum::bitti && durum != GoruntuleyiciDurum::hata) HataKancalari::arkaplanda(bitir());
+}
+
+// ---------------------------------------------------------------- media
+
+void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
+  webrtc::Configuration yapilandirma;
+  if (liste.is_array()) {
+    for (const Json& s : liste) {
+      if (!s.is_object()) continue;
+      webrtc::IceServer e;
+      if (s.contains("urls")) {
+        if (s["urls"].is_string()) e.urls << QString::fromStdString(s["urls"].get<std::string>());
+        if (s["urls"].is_array())
+          for (const Json& u : s["urls"])
+            if (u.is_string()) e.urls << QString::fromStdString(u.get<std::string>());
+      }
+      if (s.contains("username") && s["username"].is_string()) e.username = QString::fromStdString(s["username"].get<std::string>());
+      if (s.contains("credential") && s["credential"].is_string())
+        e.credential = QString::fromStdString(s["credential"].get<std::string>());
+      yapilandirma.iceServers.push_back(e);
+    }
+  }
+  auto* pc = new webrtc::PeerConnection(yapilandirma, webrtc::PeerConnection::Role::Receiver, this);
+  _pc = pc;
+  _uzakTanimVar = false;
+  connect(pc, &webrtc::PeerConnection::videoFrame, this, [this, pc](const QImage& kare) {
+    if (_pc != pc) return;
+    const bool ilk = !akisVar;
+    akisVar = true;
+    sonKare = kare;
+    emit kareGeldi();
+    if (ilk) emit degisti();
+  });
+  connect(pc, &webrtc::PeerConnection::dataChannel, this, [this, pc](webrtc::DataChannel* k) {
+    if (_pc != pc || k->label() != QLatin1String("kontrol")) return;
+    _kontrolKanali = k;
+    const auto durumDegisti = [this, k] {
+      if (_kontrolKanali != k) return;
+      kanalAcik = k->state() == webrtc::DataChannel::State::Open;
+      emit degisti();
+    };
+    connect(k, &webrtc::DataChannel::opened, this, durumDegisti);
+    connect(k, &webrtc::DataChannel::closed, this, durumDegisti);
+    connect(k, &webrtc::DataChannel::textMessage, this, [this, k](const QString& metin) {
+      if (_kontrolKanali != k) return;
+      try {
+        const Json m = Json::parse(metin.toStdString(), nullptr, false);
+        if (m.is_object()) _kontrolMesaji(m);
+      } catch (...) {
+        // A message that cannot be acted upon is dropped.
+      }
+    });
+    if (k->state() == webrtc::DataChannel::State::Open) durumDegisti();
+  });
+  connect(pc, &webrtc::PeerConnection::localIceCandidate, this,
+          [this, pc](const QString& aday, const QString& mid, int index) {
+            if (_pc != pc || aday.isEmpty() || !_hub || !oturumKimligi) return;
+            const Json a = arg3(*oturumKimligi, QStringLiteral("ice"), QString::fromStdString(adayMesaji(aday, mid, index).dump()));
+            HubConnection* h = _hub.get();
+            if (h->state() != HubConnection::State::Connected) return;
+            HataKancalari::arkaplanda([](HubConnection* h, Json a) -> QCoro::Task<void> {
+              try {
+                co_await h->invoke(Y::Sinyal, a);
+              } catch (...) {
+              }
+            }(h, a));
+          });
+  connect(pc, &webrtc::PeerConnection::connectionStateChanged, this,
+          [this, pc](webrtc::PeerConnection::State s) { _baglantiDurumu(pc, static_cast<int>(s)); });
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_sinyal(Json a) {
+  if (!_pc || a.size() < 3 || !a[1].is_string() || !a[2].is_string()) co_return;
+  QPointer<webrtc::PeerConnection> pc = _pc;
+  const QString tur = QString::fromStdString(a[1].get<std::string>());
+  const QString veri = QString::fromStdString(a[2].get<std::string>());
+  if (tur == QLatin1String("offer")) {
+    webrtc::SessionDescription teklif;
+    teklif.type = QStringLiteral("offer");
+    teklif.sdp = veri;
+    co_await pc->setRemoteDescription(teklif);
+    if (!pc) co_return;
+    _uzakTanimVar = true;
+    const std::vector<Aday> kuyruk = std::move(_bekleyenAdaylar);
+    _bekleyenAdaylar.clear();
+    for (const Aday& c : kuyruk) {
+      try {
+        pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
+      } catch (...) {
+      }
+    }
+    const webrtc::SessionDescription yanit = co_await pc->createAnswer();
+    if (!pc) co_return;
+    co_await pc->setLocalDescription(yanit);
+    if (!pc || !_hub || !oturumKimligi) co_return;
+    co_await _hub->invoke(Y::Sinyal, arg3(*oturumKimligi, QStringLiteral("answer"), yanit.sdp));
+  } else if (tur == QLatin1String("ice")) {
+    const Json c = Json::parse(veri.toStdString(), nullptr, false);
+    if (!c.is_object()) co_return;
+    Aday aday;
+    aday.candidate = metinOf(c, "candidate");
+    aday.sdpMid = metinOf(c, "sdpMid");
+    if (c.contains("sdpMLineIndex")) aday.sdpMLineIndex = int(HubSozlesmesi::tamsayi(c["sdpMLineIndex"]).value_or(-1));
+    if (!_uzakTanimVar) {
+      _bekleyenAdaylar.push_back(aday);
+    } else {
+      try {
+        pc->addIceCandidate(aday.candidate, aday.sdpMid, aday.sdpMLineIndex);
+      } catch (...) {
+      }
+    }
+  }
+}
+
+void GoruntuleyiciServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
+  const auto s = static_cast<webrtc::PeerConnection::State>(d);
+  if (s == webrtc::PeerConnection::State::Connected) {
+    if (_pc != pc || durum == GoruntuleyiciDurum::bagli) return;
+    bagliOldu = true;
+    _durumAyarla(GoruntuleyiciDurum::bagli, std::nullopt);
+    _zamanlayicilariBaslat();
+  } else if (s == webrtc::PeerConnection::State::Failed) {
+    if (_pc != pc) return;
+    if (_yenidenBaglanmali(QStringLiteral("BaglantiKurulamadi"))) {
+      HataKancalari::arkaplanda(_yenidenBaglan(QStringLiteral("BaglantiKurulamadi")));
+      return;
+    }
+    const QString mesaj = durum == GoruntuleyiciDurum::bagli ? t("Görüntü bağlantısı oturum sırasında koptu.")
+                                                              : t("Görüntü bağlantısı kurulamadı (ağ / TURN).");
+    QString ayrinti;
+    if (sonOlcum) {
+      ayrinti = QStringLiteral("Son ölçüm: ") + (sonOlcum->baglantiTuru == 2 ? QStringLiteral("TURN") : QStringLiteral("P2P")) +
+                QStringLiteral(", ") + QString::number(std::llround(sonOlcum->gidisDonus)) + QStringLiteral(" ms, %") +
+                QString::number(sonOlcum->paketKaybi, 'f', 1) + QStringLiteral(" kayıp");
+    }
+    HataKancalari::arkaplanda(_hataBildir(QStringLiteral("Baglanti"), mesaj, ayrinti));
+    HataKancalari::arkaplanda(bitir(QStringLiteral("BaglantiKurulamadi")));
+  }
+}
+
+void GoruntuleyiciServisi::_kontrolMesaji(const Json& m) {
+  const QString t_ = metinOf(m, "t");
+  if (t_ == QLatin1String("hostDurum")) {
+    girisEkrani = m.contains("girisEkrani") && JsonDosya::dogruMu(m["girisEkrani"]);
+    if (m.contains("platform") && m["platform"].is_number()) uzakPlatform = int(HubSozlesmesi::tamsayi(m["platform"]).value_or(0));
+    kontrolIzinli = true;
+    if (m.contains("yetenekler") && m["yetenekler"].is_object() && m["yetenekler"].contains("kontrol") &&
+        m["yetenekler"]["kontrol"].is_boolean())
+      kontrolIzinli = m["yetenekler"]["kontrol"].get<bool>();
+    emit degisti();
+  } else if (t_ == QLatin1String("masaustuResmi")) {
+    if (m.contains("png") && m["png"].is_string() && onizlemeKaydet) {
+      const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(m["png"].get<std::string>()));
+      onizlemeKaydet(cihazNo, png);
+    }
+  } else if (t_ == QLatin1String("girdiEngellendi")) {
+    girdiEngellendi = true;
+    emit degisti();
+  } else if (t_ == QLatin1String("serit")) {
+    const auto sayi = [&](const char* k) { return m.contains(k) && m[k].is_number(); };
+    if (sayi("x") && sayi("y") && sayi("w") && sayi("h") && m["w"].get<double>() > 0 && m["h"].get<double>() > 0) {
+      serit = QRectF(m["x"].get<double>(), m["y"].get<double>(), m["w"].get<double>(), m["h"].get<double>());
+    } else {
+      serit.reset();
+    }
+    emit degisti();
+  } else if (t_ == QLatin1String("pano")) {
+    if (m.contains("metin") && m["metin"].is_string()) {
+      if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        g->clipboard()->setText(QString::fromStdString(m["metin"].get<std::string>()));
+      panoAlindi = true;
+      emit degisti();
+    }
+  } else if (t_ == QLatin1String("ekranlar")) {
+    if (!m.contains("liste") || !m["liste"].is_array()) return;
+    std::vector<UzakEkran> liste;
+    for (const Json& e : m["liste"]) {
+      if (!e.is_object()) continue;
+      UzakEkran u;
+      const Json id = e.value("id", Json());
+      u.id = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+      const Json ad = e.value("ad", Json());
+      u.ad = ad.is_null() ? u.id : ad.is_string() ? QString::fromStdString(ad.get<std::string>()) : QString::fromStdString(ad.dump());
+      u.birincil = e.contains("birincil") && JsonDosya::dogruMu(e["birincil"]);
+      liste.push_back(u);
+    }
+    ekranlar = liste;
+    const Json aktif = m.value("aktif", Json());
+    aktifEkran = aktif.is_string() ? std::optional<QString>(QString::fromStdString(aktif.get<std::string>())) : std::nullopt;
+    emit degisti();
+  }
+}
+
+void GoruntuleyiciServisi::_zamanlayicilariBaslat() {
+  _ornekZamanlayici.start(sureler.ornekAraligiMs);
+  _telemetriZamanlayici.start(sureler.telemetriAraligiMs);
+  _siyahZamanlayici.start(sureler.siyahEkranMs);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_ornekAl() {
+  if (!_pc) co_return;
+  auto canli = _canli;
+  std::optional<AnlikIstatistik> ornek;
+  try {
+    ornek = co_await _istatistik.ornekle(_pc.data());
+  } catch (...) {
+    co_return;
+  }
+  if (!*canli || !ornek) co_return;
+  sonOlcum = ornek;
+  emit degisti();
+  if (ornek->baglantiTuru != 0 && ornek->baglantiTuru != _bildirilenTur && oturumKimligi) {
+    _bildirilenTur = ornek->baglantiTuru;
+    if (_hubBagli()) {
+      try {
+        co_await _hub->invoke(Y::BaglantiTuruBildir, argN(*oturumKimligi, _bildirilenTur));
+      } catch (...) {
+      }
+    }
+  }
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_siyahEkranDenetle() {
+  if (!_pc || durum != GoruntuleyiciDurum::bagli || sonKare.width() >= 1) co_return;
+  auto canli = _canli;
+  QPointer<webrtc::PeerConnection> pc = _pc;
+  std::optional<QString> sayac;
+  try {
+    sayac = co_await _istatistik.goruntuSayaclari(pc.data());
+  } catch (...) {
+  }
+  if (!*canli) co_return;
+  QStringList satirlar;
+  satirlar << QStringLiteral("Görüntü öğesi: videoWidth ") + QString::number(sonKare.width()) + QStringLiteral(", akış ") +
+                  (akisVar ? QStringLiteral("var") : QStringLiteral("YOK"));
+  satirlar << (sayac ? QStringLiteral("RTP: ") + *sayac : QStringLiteral("RTP: gelen video yok"));
+  QTimer bekleme;
+  bekleme.setSingleShot(true);
+  bekleme.start(sureler.siyahOnarimMs);
+  co_await bekleme;
+  if (!*canli || !pc || _pc != pc) co_return;
+  std::optional<QString> sonra;
+  try {
+    sonra = co_await _istatistik.goruntuSayaclari(pc.data());
+  } catch (...) {
+  }
+  if (!*canli) co_return;
+  satirlar << QString::fromUtf8("Onarım sonrası: ") +
+                  (sonKare.width() < 1 ? QString::fromUtf8("hâlâ boş") : QString::fromUtf8("GÖRÜNTÜ GELDİ")) +
+                  (sonra ? QStringLiteral(" (") + *sonra + QStringLiteral(")") : QString());
+  HataKancalari::arkaplanda(_hataBildir(QStringLiteral("SiyahEkran"), QString::fromUtf8("Bağlandı ama görüntü gelmedi (siyah ekran)."),
+                                        satirlar.join(QLatin1Char('\n'))));
+}
+
+// ---------------------------------------------------------------- recovery
+
+bool GoruntuleyiciServisi::_yenidenBaglanmali(const QString& kod) const {
+  return hesapli && !parolaSoruldu && durum == GoruntuleyiciDurum::bagli && !bitirildi && !yenidenBaglanmaSonu &&
+         (kod == QLatin1String("HostBaglantisiKoptu") || kod == QLatin1String("BaglantiKoptu") ||
+          kod == QLatin1String("BaglantiKurulamadi"));
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_yenidenBaglan(std::optional<QString> eskiyiBitir) {
+  auto canli = _canli;
+  yenidenBaglanmaSonu = simdiMs() + sureler.yenidenBaglanmaMs;
+  _gunluk(QStringLiteral("karşı taraf koptu; yeniden bağlanılıyor"));
+  if (eskiyiBitir && oturumKimligi && _hubBagli()) {
+    try {
+      co_await _hub->invoke(Y::Bitir, arg2(*oturumKimligi, *eskiyiBitir));
+    } catch (...) {
+    }
+    if (!*canli) co_return;
+  }
+  while (!bitirildi) {
+    co_await _baglantiyiKapat();
+    if (!*canli) co_return;
+    _kapandi = false;
+    oturumKimligi.reset();
+    _bekleyenAdaylar.clear();
+    girisEkrani = false;
+    serit.reset();
+    ekranlar.clear();
+    aktifEkran.reset();
+    sonOlcum.reset();
+    _durumAyarla(GoruntuleyiciDurum::baglaniyor, t("Karşı tarafta oturum değişiyor; yeniden bağlanılıyor…"));
+    QTimer bekleme;
+    bekleme.setSingleShot(true);
+    bekleme.start(sureler.yenidenDenemeBeklemeMs);
+    co_await bekleme;
+    if (!*canli || bitirildi) co_return;
+    auto deneme = std::make_shared<Deneme>();
+    _deneme = deneme;
+    HataKancalari::arkaplanda(_baglantiKur());
+    const bool zamaninda = co_await deneme->bitti.wait(std::chrono::milliseconds(sureler.denemeMs));
+    if (!*canli) co_return;
+    if (_deneme == deneme) _deneme.reset();
+    if (bitirildi) co_return;
+    if (zamaninda && deneme->sonuc) {
+      yenidenBaglanmaSonu.reset();
+      _gunluk(QStringLiteral("yeniden bağlandı"));
+      emit degisti();
+      co_return;
+    }
+    if (simdiMs() >= *yenidenBaglanmaSonu) break;
+  }
+  if (bitirildi) co_return;
+  yenidenBaglanmaSonu.reset();
+  co_await _baglantiyiKapat();
+  if (!*canli) co_return;
+  _durumAyarla(GoruntuleyiciDurum::hata, t("Karşı tarafa yeniden bağlanılamadı."));
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_sinyalGeriDondu() {
+  auto canli = _canli;
+  const auto kopus = _sinyalKopusu;
+  _sinyalKopusu.reset();
+  if (_kapandi || durum == GoruntuleyiciDurum::bitti || durum == GoruntuleyiciDurum::hata) co_return;
+  bool surdu = false;
+  if (oturumKimligi && (durum == GoruntuleyiciDurum::bagli || durum == GoruntuleyiciDurum::kuruluyor)) {
+    try {
+      bool kimlikTamam = true;
+      if (!hesapli) kimlikTamam = !(co_await _kimlikDogrula()).has_value();
+      if (*canli && kimlikTamam && _hub) {
+        const Json y = co_await _hub->invoke(Y::OturumaDon, arg1(*oturumKimligi));
+        surdu = basarili(y);
+      }
+    } catch (...) {
+      surdu = false;
+    }
+  }
+  if (!*canli) co_return;
+  sinyalYenileniyor = false;
+  if (surdu) {
+    emit degisti();
+    if (kopus) {
+      const double sn = double(simdiMs() - kopus->second) / 1000.0;
+      HataKancalari::arkaplanda(_hataBildir(QStringLiteral("SinyalKoptu"),
+                                            QStringLiteral("Sinyal bağlantısı koptu ve yeniden kuruldu; oturum sürdü."),
+                                            QStringLiteral("Kopukluk: ") + QString::number(sn, 'f', 1) +
+                                                QStringLiteral(" sn\nHata: ") + kopus->first));
+    }
+    co_return;
+  }
+  const QString metin = t("Sinyal sunucusuyla bağlantı koptu.");
+  co_await _hataylaKapat(metin);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_baglantiyiKapat() {
+  if (_kapandi) co_return;
+  _kapandi = true;
+  _ornekZamanlayici.stop();
+  _telemetriZamanlayici.stop();
+  _siyahZamanlayici.stop();
+  _bekleyenSoru.reset();
+  QPointer<webrtc::PeerConnection> pc = _pc;
+  _pc = nullptr;
+  if (_kontrolKanali) {
+    try {
+      _kontrolKanali->close();
+    } catch (...) {
+    }
+  }
+  _kontrolKanali = nullptr;
+  if (pc) {
+    try {
+      pc->close();
+    } catch (...) {
+    }
+    pc->deleteLater();
+  }
+  _uzakTanimVar = false;
+  kanalAcik = false;
+  sinyalYenileniyor = false;
+  if (_hub) {
+    HubConnection* h = _hub.get();
+    auto canli = _canli;
+    try {
+      co_await h->stop();
+    } catch (...) {
+    }
+    if (!*canli) co_return;
+    if (_hub.get() == h) {
+      std::unique_ptr<HubConnection> eski = std::move(_hub);
+      eski.release()->deleteLater();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- input
+
+bool GoruntuleyiciServisi::_girdiAcik() const {
+  return durum == GoruntuleyiciDurum::bagli && kanalAcik && kontrolIzinli && kontrolAcik;
+}
+
+void GoruntuleyiciServisi::gonder(const Json& m) {
+  if (!_kontrolKanali || _kontrolKanali->state() != webrtc::DataChannel::State::Open) return;
+  _kontrolKanali->send(QString::fromStdString(m.dump()));
+}
+
+void GoruntuleyiciServisi::girdi(const Json& m) {
+  if (_girdiAcik()) gonder(m);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::panoGonder() {
+  if (!_girdiAcik()) co_return;
+  auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!g) co_return;
+  const QString metin = g->clipboard()->text();
+  if (metin.isEmpty() || metin.size() > 65536) co_return;
+  Json m;
+  m["t"] = "pano";
+  m["metin"] = metin.toStdString();
+  gonder(m);
+}
+
+void GoruntuleyiciServisi::ekranSec(const QString& id) {
+  Json m;
+  m["t"] = "ekranSec";
+  m["id"] = id.toStdString();
+  gonder(m);
+}
+
+void GoruntuleyiciServisi::kontrolAyarla(bool acik) {
+  kontrolAcik = acik;
+  emit degisti();
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The viewer side of one outgoing connection: reaches a remote device through
+// the hub, proves this device's identity, answers the password question,
+// receives the screen over WebRTC and exchanges control messages.
+#include "cekirdek/CihazKimligi.h"
+#include "goruntuleyici/WebRtcIstatistik.h"
+#include "host/HubSozlesmesi.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "webrtc/DataChannel.h"
+#include "webrtc/PeerConnection.h"
+
+namespace signalr {
+class HubConnection;
+}
+
+enum class GoruntuleyiciDurum { bos, baglaniyor, onayBekleniyor, parolaGerekli, kuruluyor, bagli, bitti, hata };
+QString goruntuleyiciDurumAdi(GoruntuleyiciDurum d);
+
+struct UzakEkran {
+  QString id;
+  QString ad;
+  bool birincil = false;
+};
+
+class GoruntuleyiciServisi : public QObject {
+  Q_OBJECT
+ public:
+  using Json = nlohmann::ordered_json;
+
+  // Durations of the recovery and watch logic; tests shorten them.
+  struct Sureler {
+    int kimlikMs = 20000;
+    int yenidenDenemeBeklemeMs = 3000;
+    int denemeMs = 20000;
+    int yenidenBaglanmaMs = 60000;
+    int ornekAraligiMs = 2000;
+    int telemetriAraligiMs = 30000;
+    int siyahEkranMs = 6000;
+    int siyahOnarimMs = 3000;
+  };
+
+  GoruntuleyiciServisi(CihazKimligi kimlik, QString sunucu, QString surum,
+                       std::function<void(const QString&)> gunlukYaz = {},
+                       std::function<QCoro::Task<std::optional<QString>>()> belirtecAl = {}, QObject* ust = nullptr);
+  ~GoruntuleyiciServisi() override;
+
+  // Stores a remote wallpaper picture as the preview of a device (recents).
+  std::function<void(const QString& cihazNo, const QByteArray& png)> onizlemeKaydet;
+  HubSozlesmesi::BaglantiAyarlari hubAyarlari;
+  Sureler sureler;
+
+  // --- state read by the screens
+  GoruntuleyiciDurum durum = GoruntuleyiciDurum::bos;
+  std::optional<QString> mesaj;
+  QString cihazNo;
+  int uzakPlatform = 0;
+  bool bagliOldu = false;
+  bool hesapli = false;
+  bool kanalAcik = false;
+  bool kontrolIzinli = true;
+  bool kontrolAcik = true;
+  bool tamEkran = false;
+  bool girisEkrani = false;
+  std::optional<QRectF> serit;
+  bool girdiEngellendi = false;
+  bool panoAlindi = false;
+  std::vector<UzakEkran> ekranlar;
+  std::optional<QString> aktifEkran;
+  std::optional<AnlikIstatistik> sonOlcum;
+  bool sinyalYenileniyor = false;
+  std::optional<qint64> yenidenBaglanmaSonu;  // ms since the epoch
+  bool bitirildi = false;
+  bool parolaSoruldu = false;
+  std::optional<QString> oturumKimligi;
+  QImage sonKare;  // the last decoded frame
+  bool akisVar = false;
+
+  QCoro::Task<void> baglan(QString numara, QString parola);
+  QCoro::Task<void> parolaGonder(QString metin);
+  QCoro::Task<void> bitir(QString kod = QStringLiteral("KullaniciKapatti"));
+  void dispose();
+
+  void gonder(const Json& mesaj);
+  void girdi(const Json& mesaj);
+  QCoro::Task<void> panoGonder();
+  void ekranSec(const QString& id);
+  void kontrolAyarla(bool acik);
+
+  static QString _sebepMetni(const QString& kod);
+  static QString _hataMetni(const std::exception& e);
+  bool _girdiAcik() const;
+  // Whether an ICE configuration entry list of the acceptance event is usable; for tests.
+  webrtc::PeerConnection* esBaglantisi() const { return _pc.data(); }
+  signalr::HubConnection* hub() const { return _hub.get(); }
+
+ signals:
+  void degisti();
+  void kareGeldi();
+
+ private:
+  struct Deneme;
+  QCoro::Task<void> _baglantiKur();
+  QCoro::Task<std::optional<QString>> _kimlikDogrula();
+  void _olaylariBagla(signalr::HubConnection* h);
+  QCoro::Task<void> _soruyuYanitla(QString oturum, QString soru);
+  QCoro::Task<void> _dogrulamaMesaji(Json args);
+  QCoro::Task<void> _kabulEdildi(Json args);
+  QCoro::Task<void> _sinyal(Json args);
+  QCoro::Task<void> _oturumBitti(Json args);
+  bool _buOturum(const Json& args) const;
+  QCoro::Task<void> _hataylaKapat(QString metin);
+  // An empty detail means none. (Coroutine parameters are exact types: GCC 12 mishandles
+  // converted temporaries in awaited calls.)
+  QCoro::Task<void> _hataBildir(QString kategori, QString mesaj, QString ayrinti);
+  QCoro::Task<void> _temizle(GoruntuleyiciDurum d, QString metin);
+  void _durumAyarla(GoruntuleyiciDurum d, std::optional<QString> metin);
+  void _esBaglantisiKur(const Json& iceListesi);
+  void _kontrolMesaji(const Json& m);
+  void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
+  void _zamanlayicilariBaslat();
+  QCoro::Task<void> _ornekAl();
+  QCoro::Task<void> _siyahEkranDenetle();
+  bool _yenidenBaglanmali(const QString& kod) const;
+  QCoro::Task<void> _yenidenBaglan(std::optional<QString> eskiyiBitir);
+  QCoro::Task<void> _sinyalGeriDondu();
+  QCoro::Task<void> _baglantiyiKapat();
+  void _gunluk(const QString& s) const;
+  bool _hubBagli() const;
+
+  CihazKimligi _kimlik;
+  QString _sunucu;
+  QString _surum;
+  std::function<void(const QString&)> _gunlukYaz;
+  std::function<QCoro::Task<std::optional<QString>>()> _belirtecAl;
+  std::unique_ptr<signalr::HubConnection> _hub;
+  QPointer<webrtc::PeerConnection> _pc;
+  QPointer<webrtc::DataChannel> _kontrolKanali;
+  QString _parola;
+  std::optional<std::pair<QString, QString>> _bekleyenSoru;  // (nonce, session id)
+  struct Aday {
+    QString candidate;
+    QString sdpMid;
+    int sdpMLineIndex = -1;
+  };
+  std::vector<Aday> _bekleyenAdaylar;
+  bool _uzakTanimVar = false;
+  WebRtcIstatistik _istatistik;
+  int _bildirilenTur = 0;
+  QTimer _ornekZamanlayici;
+  QTimer _telemetriZamanlayici;
+  QTimer _siyahZamanlayici;
+  bool _kapandi = false;
+  std::optional<std::pair<QString, qint64>> _sinyalKopusu;
+  std::shared_ptr<Deneme> _deneme;
+  std::shared_ptr<bool> _canli = std::make_shared<bool>(true);
+};

@@ -1,0 +1,140 @@
+// Whole sessions between real processes: the reference server, a host and a
+// viewer, each app on its own X display.
+#include "GeciciOrtam.h"
+#include "ReferansSunucu.h"
+#include "XGorunum.h"
+#include "cekirdek/JsonDosya.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class Uygulama {
+ public:
+  Uygulama(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar) : _durum(kok + "/" + ad + "-durum.json") {
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert("DISPLAY", ekran);
+    ortam.insert("QT_QPA_PLATFORM", "xcb");
+    ortam.insert("ZELVANO_ICE_ADRESLERI", "127.0.0.1");
+    ortam.insert("HOME", kok + "/" + ad + "-ev");
+    ortam.insert("XDG_CONFIG_HOME", kok + "/" + ad + "-ev/.config");
+    ortam.insert("XDG_DATA_HOME", kok + "/" + ad + "-ev/.local/share");
+    ortam.insert("XDG_RUNTIME_DIR", kok + "/" + ad + "-calisma");
+    ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
+    ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
+    ortam.insert("LANGUAGE", "tr");
+    QDir().mkpath(kok + "/" + ad + "-calisma");
+    QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    _surec.setProcessEnvironment(ortam);
+    _surec.setProcessChannelMode(QProcess::ForwardedChannels);
+    _surec.start(ZELVANO_APP_YOLU, argumanlar + QStringList{"--veri=" + kok + "/" + ad, "--durum-dosyasi=" + _durum,
+                                                             "--kvkk-otomatik"});
+    _surec.waitForStarted(10000);
+  }
+  ~Uygulama() {
+    _surec.terminate();
+    if (!_surec.waitForFinished(5000)) _surec.kill();
+    _surec.waitForFinished(2000);
+  }
+  Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
+  QString alan(const char* k) const {
+    const Json d = durum();
+    return d.contains(k) && d[k].is_string() ? QString::fromStdString(d[k].get<std::string>()) : QString();
+  }
+  bool bekle(const std::function<bool(const Json&)>& kosul, int ms) const {
+    return ::bekle([&] { return kosul(durum()); }, ms);
+  }
+  QString yol() const { return _durum; }
+
+ private:
+  QString _durum;
+  QProcess _surec;
+};
+
+bool renkYakin(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
+}
+
+TEST(UcaUc, OturumGoruntuGirdiVeBitis) {
+  GeciciOrtam ortam;
+  ReferansSunucu sunucu;
+  XGorunum hostEkrani(1280, 720), izleyiciEkrani(1280, 800);
+  ASSERT_TRUE(hostEkrani.hazir() && izleyiciEkrani.hazir());
+
+  Uygulama host("host", hostEkrani.ad(), ortam.yol(),
+                {"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--girdi-kuru", "--profil=host"});
+  ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000))
+      << host.durum().dump();
+  const QString no = host.alan("cihazNo"), parola = host.alan("parola");
+  hostEkrani.desenGoster();
+
+  Uygulama izleyici("izleyici", izleyiciEkrani.ad(), ortam.yol(),
+                    {"--sunucu=" + sunucu.adres(), "--uzak-baglan=" + no, "--uzak-parola=" + parola.toLower(),
+                     "--profil=izleyici"});
+  ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "bagli"; }, 45000))
+      << izleyici.durum().dump() << "\n" << host.durum().dump();
+  ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("bagli", false) == true; }, 10000)) << host.durum().dump();
+  const QString oturum = host.alan("oturum");
+  EXPECT_FALSE(oturum.isEmpty());
+
+  // The host's four quadrants arrive in the viewer's window.
+  std::optional<QRect> pencere;
+  bool desenGeldi = false;
+  QImage goruntu;
+  ::bekle(
+      [&] {
+        pencere = izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "));
+        if (!pencere) return false;
+        goruntu = izleyiciEkrani.goruntu();
+        const QRect r = *pencere;
+        // The picture is fitted inside the window; sample the quadrant centres of the fitted area.
+        const double s = std::min(r.width() / 1280.0, r.height() / 720.0);
+        const QRectF alan(r.x() + (r.width() - 1280 * s) / 2, r.y() + (r.height() - 720 * s) / 2, 1280 * s, 720 * s);
+        const auto renk = [&](double fx, double fy) {
+          return goruntu.pixel(int(alan.x() + fx * alan.width()), int(alan.y() + fy * alan.height()));
+        };
+        desenGeldi = renkYakin(renk(0.25, 0.25), qRgb(255, 0, 0)) && renkYakin(renk(0.75, 0.25), qRgb(0, 255, 0)) &&
+                     renkYakin(renk(0.25, 0.75), qRgb(0, 0, 255)) && renkYakin(renk(0.75, 0.75), qRgb(255, 255, 0));
+        return desenGeldi;
+      },
+      20000);
+  QDir().mkpath(ZELVANO_EKRAN_KLASORU);
+  goruntu.save(ZELVANO_EKRAN_KLASORU "/uctan-uca-izleyici.png");
+  ASSERT_TRUE(pencere.has_value());
+  EXPECT_TRUE(desenGeldi);
+
+  // Pointer and button on the picture reach the host's recorded input.
+  const QPoint orta = pencere->center();
+  izleyiciEkrani.fareTasi(orta.x(), orta.y());
+  izleyiciEkrani.tikla(1);
+  ASSERT_TRUE(host.bekle(
+      [](const Json& d) {
+        bool fare = false, bas = false, birak = false;
+        for (const auto& g : d.value("girdiler", Json::array())) {
+          const std::string t = g.value("t", "");
+          if (t == "fare" && std::abs(g.value("x", 0.0) - 0.5) < 0.05 && std::abs(g.value("y", 0.0) - 0.5) < 0.05) fare = true;
+          if (t == "dugme" && g.value("d", "") == "bas" && g.value("b", -1) == 0) bas = true;
+          if (t == "dugme" && g.value("d", "") == "birak") birak = true;
+        }
+        return fare && bas && birak;
+      },
+      10000))
+      << host.durum().dump();
+
+  // The viewer closes its window: both sides end, the host shows a new password.
+  ASSERT_TRUE(izleyiciEkrani.kapat(QString::fromUtf8("Zelvano — ")));
+  ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("oturum", Json(1)).is_null(); }, 10000)) << host.durum().dump();
+  EXPECT_NE(host.alan("parola"), parola);
+  EXPECT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json(1)).is_null(); }, 10000));
+  const auto sonlar = JsonDosya::oku(ortam.yol("izleyici/son-baglanilanlar.json"));
+  ASSERT_TRUE(sonlar.has_value());
+  ASSERT_TRUE(sonlar->is_array() && !sonlar->empty());
+  EXPECT_EQ(QString::fromStdString((*sonlar)[0].value("no", "")), no);
+  EXPECT_EQ((*sonlar)[0].value("platform", 0), 5);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "XGorunum.h"
+
+#include "GeciciOrtam.h"
+
+#include <QFile>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+Display* d(void* p) { return static_cast<Display*>(p); }
+int hataYoksay(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+XGorunum::XGorunum(int genislik, int yukseklik) : _w(genislik), _h(yukseklik) {
+  const QString numaraDosyasi = _dizin.filePath("ekran");
+  _sunucu.setProgram("/bin/sh");
+  _sunucu.setArguments({"-c",
+                        QString("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 %1x%2x24 3>\"$1\"").arg(genislik).arg(yukseklik),
+                        "sh", numaraDosyasi});
+  _sunucu.start();
+  if (!_sunucu.waitForStarted(5000)) return;
+  QString numara;
+  bekle(
+      [&] {
+        QFile f(numaraDosyasi);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray b = f.readAll();
+        if (!b.endsWith('\n')) return false;
+        numara = QString::fromLatin1(b.trimmed());
+        return true;
+      },
+      10000);
+  if (numara.isEmpty()) return;
+  _ad = ':' + numara;
+  XSetErrorHandler(hataYoksay);
+  _baglanti = XOpenDisplay(_ad.toLatin1().constData());
+}
+
+XGorunum::~XGorunum() {
+  if (_baglanti) XCloseDisplay(d(_baglanti));
+  _sunucu.terminate();
+  if (!_sunucu.waitForFinished(5000)) _sunucu.kill();
+  _sunucu.waitForFinished(2000);
+}
+
+QImage XGorunum::goruntu() {
+  Display* x = d(_baglanti);
+  XImage* g = XGetImage(x, DefaultRootWindow(x), 0, 0, _w, _h, AllPlanes, ZPixmap);
+  if (!g) return {};
+  QImage sonuc(_w, _h, QImage::Format_RGB32);
+  for (int y = 0; y < _h; ++y)
+    for (int xx = 0; xx < _w; ++xx) sonuc.setPixel(xx, y, XGetPixel(g, xx, y) | 0xFF000000u);
+  XDestroyImage(g);
+  return sonuc;
+}
+
+std::optional<unsigned long> XGorunum::_bul(const QString& onek) {
+  Display* x = d(_baglanti);
+  Window kok = 0, ust = 0, *cocuklar = nullptr;
+  unsigned adet = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &kok, &ust, &cocuklar, &adet)) return std::nullopt;
+  std::optional<unsigned long> bulunan;
+  for (int i = int(adet) - 1; i >= 0 && !bulunan; --i) {  // topmost first
+    XWindowAttributes oz{};
+    if (!XGetWindowAttributes(x, cocuklar[i], &oz) || oz.map_state != IsViewable) continue;
+    XTextProperty ozellik{};
+    if (XGetWMName(x, cocuklar[i], &ozellik) && ozellik.value) {
+      char** liste = nullptr;
+      int n = 0;
+      if (Xutf8TextPropertyToTextList(x, &ozellik, &liste, &n) == Success && n > 0) {
+        if (QString::fromUtf8(liste[0]).startsWith(onek)) bulunan = cocuklar[i];
+        XFreeStringList(liste);
+      }
+      XFree(ozellik.value);
+    }
+  }
+  if (cocuklar) XFree(cocuklar);
+  return bulunan;
+}
+
+std::optional<QRect> XGorunum::pencere(const QString& onek) {
+  const auto p = _bul(onek);
+  if (!p) return std::nullopt;
+  Display* x = d(_baglanti);
+  XWindowAttributes oz{};
+  XGetWindowAttributes(x, *p, &oz);
+  int kx = 0, ky = 0;
+  Window cocuk = 0;
+  XTranslateCoordinates(x, *p, DefaultRootWindow(x), 0, 0, &kx, &ky, &cocuk);
+  return QRect(kx, ky, oz.width, oz.height);
+}
+
+bool XGorunum::kapat(const QString& onek) {
+  const auto p = _bul(onek);
+  if (!p) return false;
+  Display* x = d(_baglanti);
+  XEvent olay{};
+  olay.xclient.type = ClientMessage;
+  olay.xclient.window = *p;
+  olay.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  olay.xclient.format = 32;
+  olay.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  olay.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, *p, False, NoEventMask, &olay);
+  XFlush(x);
+  return true;
+}
+
+void XGorunum::fareTasi(int px, int py) {
+  Display* x = d(_baglanti);
+  XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
+  XFlush(x);
+}
+
+void XGorunum::tikla(int dugme) {
+  Display* x = d(_baglanti);
+  XTestFakeButtonEvent(x, dugme, True, CurrentTime);
+  XFlush(x);
+  XTestFakeButtonEvent(x, dugme, False, CurrentTime);
+  XFlush(x);
+}
+
+void XGorunum::desenGoster() {
+  Display* x = d(_baglanti);
+  XSetWindowAttributes oz{};
+  oz.override_redirect = True;
+  oz.background_pixel = 0;
+  _desen = XCreateWindow(x, DefaultRootWindow(x), 0, 0, _w, _h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWBackPixel, &oz);
+  XMapRaised(x, _desen);
+  XSync(x, False);
+  GC gc = XCreateGC(x, _desen, 0, nullptr);
+  const unsigned long renkler[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  for (int i = 0; i < 4; ++i) {
+    XSetForeground(x, gc, renkler[i]);
+    XFillRectangle(x, _desen, gc, (i % 2) * _w / 2, (i / 2) * _h / 2, _w / 2, _h / 2);
+  }
+  XFreeGC(x, gc);
+  XSync(x, False);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A private Xvfb display for end-to-end runs: start, screenshot, XTest input,
+// and finding or closing top-level windows by title.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+class XGorunum {
+ public:
+  XGorunum(int genislik, int yukseklik);
+  ~XGorunum();
+  bool hazir() const { return _baglanti != nullptr; }
+  QString ad() const { return _ad; }
+
+  QImage goruntu();
+  // Geometry (root coordinates) of the first mapped top-level window whose title starts with `onek`.
+  std::optional<QRect> pencere(const QString& onek);
+  bool kapat(const QString& onek);
+  void fareTasi(int x, int y);
+  void tikla(int dugme);
+  // A full-screen override-redirect window painted in four coloured quadrants.
+  void desenGoster();
+
+ private:
+  QTemporaryDir _dizin;
+  QProcess _sunucu;
+  QString _ad;
+  void* _baglanti = nullptr;
+  unsigned long _desen = 0;
+  int _w, _h;
+  std::optional<unsigned long> _bul(const QString& onek);
+};

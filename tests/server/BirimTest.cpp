@@ -1,0 +1,251 @@
+// Pieces of the server that need no network: hub codec, storage,
+// password-failure limiter, ICE list and the settings file.
+
+#include "AyarDosyasi.h"
+#include "HubKodlayici.h"
+#include "IceSunuculari.h"
+#include "KabaKuvvetKoruyucu.h"
+#include "Saat.h"
+#include "SqliteDepo.h"
+#include "paylasilan/KimlikImzasi.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using json = nlohmann::ordered_json;
+
+TEST(HubKodlayici, KayitlariAyiriciyaGoreBolerVeYarimKaydiSaklar)
+{
+    HubKodlayici::Okuyucu o(1024);
+    std::vector<std::string> k;
+    ASSERT_TRUE(o.ekle("{\"type\":6}\x1e{\"ty", k));
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0], "{\"type\":6}");
+    ASSERT_TRUE(o.ekle("pe\":6}\x1e", k));
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[1], "{\"type\":6}");
+    EXPECT_TRUE(o.bos());
+}
+
+TEST(HubKodlayici, SiniriAsanKayitHataVerir)
+{
+    HubKodlayici::Okuyucu o(10);
+    std::vector<std::string> k;
+    EXPECT_FALSE(o.ekle(QByteArray(11, 'x') + '\x1e', k));
+    HubKodlayici::Okuyucu o2(10);
+    EXPECT_FALSE(o2.ekle(QByteArray(11, 'x'), k));  // no separator yet, already too long
+}
+
+TEST(HubKodlayici, GecersizMesajlarNedenleriyleReddedilir)
+{
+    const std::vector<std::string> kotu = {
+        "not json", "[1,2]", "{}", "{\"type\":\"1\"}", "{\"type\":1,\"arguments\":[]}",
+        "{\"type\":1,\"target\":\"X\",\"arguments\":{}}", "{\"type\":1,\"target\":5}",
+        "{\"type\":1,\"target\":\"X\",\"invocationId\":7}",
+    };
+    for (const auto& m : kotu) {
+        HubKodlayici::Mesaj msj;
+        EXPECT_TRUE(HubKodlayici::coz(m, msj).has_value()) << m;
+    }
+    HubKodlayici::Mesaj msj;
+    ASSERT_FALSE(HubKodlayici::coz(R"({"type":1,"invocationId":"3","target":"A","arguments":[1,"b"]})", msj));
+    EXPECT_EQ(msj.tur, 1);
+    EXPECT_EQ(msj.cagriKimligi, "3");
+    EXPECT_EQ(msj.hedef, "A");
+    EXPECT_EQ(msj.argumanlar, json::array({1, "b"}));
+    ASSERT_FALSE(HubKodlayici::coz(R"({"type":1,"target":"A","arguments":[],"streamIds":["1"]})", msj));
+    EXPECT_TRUE(msj.akisKimlikleriVar);
+}
+
+TEST(HubKodlayici, DerinIcIceGecmeAyristirilmadanReddedilir)
+{
+    EXPECT_TRUE(HubKodlayici::derinlikUygun(R"({"a":[[1],{"b":"[[[[[[[["}]})", 3));
+    EXPECT_FALSE(HubKodlayici::derinlikUygun("[[[[1]]]]", 3));
+    EXPECT_TRUE(HubKodlayici::derinlikUygun(R"(["\"[[[[[["])", 1));
+    const std::string derin = R"({"type":1,"target":"X","arguments":[)" + std::string(100000, '[') + "]}";
+    HubKodlayici::Mesaj m;
+    EXPECT_EQ(HubKodlayici::coz(derin, m), std::optional<std::string>("iç içe geçme çok derin"));
+}
+
+TEST(HubKodlayici, ElSikisma)
+{
+    EXPECT_FALSE(HubKodlayici::elSikismaCoz(R"({"protocol":"json","version":1})"));
+    EXPECT_TRUE(HubKodlayici::elSikismaCoz(R"({"protocol":"messagepack","version":1})"));
+    EXPECT_TRUE(HubKodlayici::elSikismaCoz(R"({"protocol":"json","version":2})"));
+    EXPECT_TRUE(HubKodlayici::elSikismaCoz(R"({"protocol":"json"})"));
+    EXPECT_EQ(HubKodlayici::elSikismaYaniti(), QByteArray("{}\x1e"));
+    EXPECT_EQ(HubKodlayici::cagri("Olay", json::array({"a", nullptr})),
+              QByteArray(R"({"type":1,"target":"Olay","arguments":["a",null]})" "\x1e"));
+    EXPECT_EQ(HubKodlayici::kapat(std::string("x"), true),
+              QByteArray(R"({"type":7,"error":"x","allowReconnect":true})" "\x1e"));
+}
+
+TEST(KimlikImzasi, EtiketOnBesKarakterVeMetinSirali)
+{
+    EXPECT_EQ(KimlikImzasi::etiket.size(), 15u);
+    EXPECT_EQ(KimlikImzasi::imzaliMetin("123456789", "abc"), "zelvano-kimlik|123456789|abc");
+}
+
+TEST(ElleSaat, IslerZamanSirasindaVeIptalEdilenlerHaric)
+{
+    ElleSaat s;
+    std::vector<int> sira;
+    Zamanlayici a, b, c;
+    a.kur(s, 300, [&]() { sira.push_back(3); });
+    b.kur(s, 100, [&]() { sira.push_back(1); });
+    c.kur(s, 200, [&]() { sira.push_back(2); });
+    c.durdur();
+    s.ilerle(250);
+    EXPECT_EQ(sira, (std::vector<int>{1}));
+    EXPECT_FALSE(b.aktif());
+    EXPECT_TRUE(a.aktif());
+    s.ilerle(50);
+    EXPECT_EQ(sira, (std::vector<int>{1, 3}));
+}
+
+class DepoTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dizin;
+    QDateTime z = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+};
+
+TEST_F(DepoTest, AyniAnahtarAyniNumarayiAlirVeBilgilerGuncellenir)
+{
+    const QByteArray a1(32, 'a'), a2(32, 'b');
+    QString no;
+    {
+        SqliteDepo d(dizin.path());
+        EXPECT_EQ(d.semaSurumu(), SqliteDepo::guncelSemaSurumu());
+        const auto k1 = d.cihazKaydet(a1, "pc1", 5, "Linux 6", "0.1", z);
+        EXPECT_TRUE(k1.yeni);
+        EXPECT_TRUE(QRegularExpression("^[1-9][0-9]{8}$").match(k1.cihazNo).hasMatch());
+        const auto k2 = d.cihazKaydet(a2, "pc2", 1, "Windows", "0.1", z);
+        EXPECT_NE(k1.cihazNo, k2.cihazNo);
+        no = k1.cihazNo;
+    }
+    SqliteDepo d(dizin.path());  // reopened: no second migration
+    const auto k3 = d.cihazKaydet(a1, "yeni-ad", 1, "Windows 11", "0.2", z.addSecs(60));
+    EXPECT_FALSE(k3.yeni);
+    EXPECT_EQ(k3.cihazNo, no);
+    const auto c = d.cihaz(no);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ad, "yeni-ad");
+    EXPECT_EQ(c->platform, 1);
+    EXPECT_EQ(c->isletimSistemi, "Windows 11");
+    EXPECT_EQ(c->istemciSurumu, "0.2");
+    EXPECT_EQ(c->acikAnahtar, a1);
+    EXPECT_TRUE(d.engelDegistir(no, true));
+    EXPECT_TRUE(d.cihazKaydet(a1, "x", 1, "y", "z", z).engelli);
+    EXPECT_FALSE(d.engelDegistir("000000000", true));
+}
+
+TEST_F(DepoTest, DahaYeniSemaliVeritabaniAcilmaz)
+{
+    { SqliteDepo d(dizin.path()); }
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "elle");
+        db.setDatabaseName(dizin.filePath("sunucu.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("UPDATE sema_surumu SET surum = 999"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("elle");
+    EXPECT_THROW(SqliteDepo d(dizin.path()), DepoHatasi);
+}
+
+TEST_F(DepoTest, KvkkYayinlaGeriCekVeYerineGec)
+{
+    SqliteDepo d(dizin.path());
+    const qint64 a = d.kvkkYayinla(1, "Aydınlatma", "metin", std::nullopt, z);
+    const qint64 b = d.kvkkYayinla(2, "Açık rıza", "metin2", std::nullopt, z);
+    const qint64 a2 = d.kvkkYayinla(1, "Aydınlatma", "metin v2", a, z);
+    auto yayinda = d.kvkkMetinleri(true);
+    ASSERT_EQ(yayinda.size(), 2);
+    EXPECT_EQ(yayinda[0].id, b);
+    EXPECT_EQ(yayinda[1].id, a2);
+    EXPECT_EQ(yayinda[1].surum, 2);
+    EXPECT_TRUE(d.kvkkGeriCek(b));
+    EXPECT_FALSE(d.kvkkGeriCek(b));
+    EXPECT_EQ(d.kvkkMetinleri(true).size(), 1);
+    EXPECT_EQ(d.kvkkMetinleri(false).size(), 3);
+    EXPECT_TRUE(d.kvkkVar(a));  // withdrawn notices still take answers
+    EXPECT_THROW(d.kvkkYayinla(1, "x", "y", 12345, z), DepoHatasi);
+}
+
+TEST(KabaKuvvetKoruyucu, EsiktenSonraUstelKilitVeSessizSaattenSonraUnutma)
+{
+    ElleSaat saat;
+    SunucuAyarlari a;
+    a.kimlikEsigi = 3;
+    a.kilitTabanMs = 1000;
+    a.kilitTavanMs = 5000;
+    a.hataUnutmaMs = 60'000;
+    KabaKuvvetKoruyucu k(saat, a);
+    using T = KabaKuvvetKoruyucu::Tur;
+    k.hataSay(T::kimlik, "111111111");
+    k.hataSay(T::kimlik, "111111111");
+    EXPECT_EQ(k.kalanMs(T::kimlik, "111111111"), 0);
+    // Third failure: 1 s, then 2 s, 4 s, capped at 5 s.
+    const std::vector<qint64> beklenen = {1000, 2000, 4000, 5000, 5000};
+    for (qint64 b : beklenen) {
+        k.hataSay(T::kimlik, "111111111");
+        EXPECT_EQ(k.kalanMs(T::kimlik, "111111111"), b);
+    }
+    EXPECT_EQ(k.kalanMs(T::adres, "111111111"), 0);  // kinds are separate
+    EXPECT_EQ(k.kalanMs(T::kimlik, "222222222"), 0);
+    saat.ilerle(5000);
+    EXPECT_EQ(k.kalanMs(T::kimlik, "111111111"), 0);
+    saat.ilerle(60'000);
+    k.hataSay(T::kimlik, "111111111");
+    EXPECT_EQ(k.hataSayisi(T::kimlik, "111111111"), 1);
+    EXPECT_EQ(k.kalanMs(T::kimlik, "111111111"), 0);
+}
+
+TEST(IceSunuculari, BosListeNullVeTurnRestKimlikBilgisi)
+{
+    ElleSaat saat;
+    SunucuAyarlari a;
+    IceSunuculari ice(saat, a);
+    EXPECT_TRUE(ice.liste("123456789").is_null());
+
+    a.turnOmruSn = 3600;
+    a.iceSunuculari.push_back({{"stun:127.0.0.1:3478"}, {}, {}, false});
+    a.iceSunuculari.push_back({{"turn:127.0.0.1:3478?transport=udp", "turn:127.0.0.1:3478?transport=tcp"}, {}, {}, true});
+    a.iceSunuculari.push_back({{"turn:127.0.0.1:3479"}, "sabit", "parola", false});
+    // Without a secret the REST relay is left out rather than sent without credentials.
+    EXPECT_EQ(ice.liste("123456789").size(), 2u);
+
+    a.turnSirri = "gizli-sir";
+    const json l = ice.liste("123456789");
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0], json({{"urls", "stun:127.0.0.1:3478"}}));
+    EXPECT_EQ(l[1]["urls"].size(), 2u);
+    // takvim() of the hand clock is 1 700 001 000 s; expiry one hour later.
+    EXPECT_EQ(l[1]["username"], "1700004600:123456789");
+    EXPECT_EQ(l[1]["credential"], "B5tdlI0KtUAnZ4l+bJLhZJDYWF4=");
+    EXPECT_EQ(l[2]["username"], "sabit");
+    EXPECT_EQ(l[2]["credential"], "parola");
+}
+
+TEST(AyarDosyasi, OkurVeHataliDegerleriReddeder)
+{
+    SunucuAyarlari a;
+    AyarDosyasi::oku(QByteArray(R"({"istemciZamanAsimiMs": 1500, "turnSirri": "s",
+        "iceSunuculari": [{"urls": "stun:127.0.0.1"}, {"urls": ["turn:127.0.0.1"], "turnRest": true}]})"),
+                     a);
+    EXPECT_EQ(a.istemciZamanAsimiMs, 1500);
+    EXPECT_EQ(a.turnSirri, "s");
+    ASSERT_EQ(a.iceSunuculari.size(), 2u);
+    EXPECT_TRUE(a.iceSunuculari[1].turnRest);
+    for (const char* kotu : {"[]", "{\"pingAraligiMs\": -1}", "{\"pingAraligiMs\": \"5\"}", "{\"iceSunuculari\": [{}]}",
+                             "{\"turnSirri\": 5}", "{bozuk"}) {
+        SunucuAyarlari b;
+        EXPECT_THROW(AyarDosyasi::oku(QByteArray(kotu), b), std::runtime_error) << kotu;
+    }
+}
