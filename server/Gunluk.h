@@ -1,0 +1,6 @@
+#pragma once
+// One line per significant event on standard error: UTC time, then the text.
+
+#include <QString>
+
+void gunluk(const QString& metin);

@@ -1,0 +1,816 @@
+#include "SinyalHub.h"
+
+#include "Depo.h"
+#include "Gunluk.h"
+#include "paylasilan/KimlikImzasi.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <sodium.h>
+
+#include <cmath>
+
+using json = HubKodlayici::json;
+using KimlikTuru = HubBaglantisi::KimlikTuru;
+using KT = KabaKuvvetKoruyucu::Tur;
+
+namespace {
+
+constexpr int kodSiniri = 64;
+
+std::optional<QString> metinArg(const json& a, std::size_t i, qsizetype sinir)
+{
+    if (a.size() <= i || !a[i].is_string())
+        return std::nullopt;
+    const std::string& s = a[i].get_ref<const std::string&>();
+    if (static_cast<qint64>(s.size()) > sinir * 4)
+        return std::nullopt;
+    QString q = QString::fromStdString(s);
+    if (q.size() > sinir)
+        return std::nullopt;
+    return q;
+}
+
+// Integers may arrive as 2 or 2.0 depending on the client's JSON writer.
+std::optional<qint64> tamSayi(const json& j)
+{
+    if (j.is_number_integer())
+        return j.get<qint64>();
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
+            return static_cast<qint64>(d);
+    }
+    return std::nullopt;
+}
+
+bool dokuzRakam(const QString& s)
+{
+    if (s.size() != 9)
+        return false;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+QString rastgele(std::size_t bayt)
+{
+    std::vector<unsigned char> b(bayt);
+    randombytes_buf(b.data(), b.size());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()))
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::optional<QByteArray> base64Coz(const QString& metin)
+{
+    const QByteArray g = metin.toLatin1();
+    auto r = QByteArray::fromBase64Encoding(g, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r)
+        return std::nullopt;
+    return *r;
+}
+
+json yanit(bool basarili, const QString& mesaj = {})
+{
+    json j;
+    j["basarili"] = basarili;
+    if (!mesaj.isEmpty())
+        j["mesaj"] = mesaj.toStdString();
+    return j;
+}
+
+std::string s(const QString& q) { return q.toStdString(); }
+
+}  // namespace
+
+SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObject* ust)
+    : QObject(ust),
+      _depo(depo),
+      _saat(saat),
+      _ayarlar(ayarlar),
+      _ice(saat, ayarlar),
+      _koruyucu(saat, ayarlar),
+      _istekSiniri(saat, 60'000, ayarlar.istekSiniriDakika)
+{
+    _yontemler = {
+        {"KimlikSorusuAl", {&SinyalHub::_kimlikSorusuAl, false}},
+        {"CihazKimlikDogrula", {&SinyalHub::_cihazKimlikDogrula, false}},
+        {"IstemciKimlikDogrula", {&SinyalHub::_istemciKimlikDogrula, false}},
+        {"HataBildir", {&SinyalHub::_hataBildir, false}},
+        {"BaglantiIste", {&SinyalHub::_baglantiIste, true}},
+        {"DogrulamaMesaji", {&SinyalHub::_dogrulamaMesaji, true}},
+        {"Reddet", {&SinyalHub::_reddet, true}},
+        {"Kabul", {&SinyalHub::_kabul, true}},
+        {"Sinyal", {&SinyalHub::_sinyal, true}},
+        {"Bitir", {&SinyalHub::_bitir, true}},
+        {"OturumaDon", {&SinyalHub::_oturumaDon, true}},
+        {"TelemetriGonder", {&SinyalHub::_telemetriGonder, true}},
+        {"BaglantiTuruBildir", {&SinyalHub::_baglantiTuruBildir, true}},
+        {"KotuyeKullanimBildir", {&SinyalHub::_kotuyeKullanimBildir, true}},
+        {"RizaKaydet", {&SinyalHub::_rizaKaydet, true}},
+        {"PlanBilgisi", {&SinyalHub::_planBilgisi, true}},
+        {"HesapDurumu", {&SinyalHub::_hesapDurumu, true}},
+        {"HesabaBagla", {&SinyalHub::_hesapYok, true}},
+        {"HesapKoduSorgula", {&SinyalHub::_hesapYok, true}},
+        {"KisitsizErisimVer", {&SinyalHub::_hesapYok, true}},
+        {"HesapErisimiKaldir", {&SinyalHub::_hesapErisimiKaldir, true}},
+    };
+}
+
+SinyalHub::~SinyalHub()
+{
+    const auto baglantilar = _baglantilar;
+    _baglantilar.clear();
+    for (HubBaglantisi* b : baglantilar) {
+        b->disconnect(this);
+        delete b;
+    }
+}
+
+QString SinyalHub::_m(HubBaglantisi& b, Metin metin) const { return Metinler::metin(metin, b.dil()); }
+
+CagriSonucu SinyalHub::_gecersiz(HubBaglantisi& b, const char* yontem) const
+{
+    return CagriSonucu::hata(s(_m(b, Metin::GecersizArguman).replace(QStringLiteral("{0}"), QString::fromLatin1(yontem))));
+}
+
+// ---- negotiation and connections ----
+
+json SinyalHub::muzakere(int surum)
+{
+    const qint64 simdi = _saat.simdiMs();
+    for (auto it = _muzakereler.begin(); it != _muzakereler.end();) {
+        if (it->son <= simdi)
+            it = _muzakereler.erase(it);
+        else
+            ++it;
+    }
+    // Bounded: unused tokens and connections cannot pile up without end.
+    if (static_cast<qint64>(_muzakereler.size() + _baglantilar.size()) >= _ayarlar.azamiBaglanti)
+        return nullptr;
+    const QString baglantiKimligi = rastgele(16);
+    const QString belirtec = surum >= 1 ? rastgele(32) : baglantiKimligi;
+    _muzakereler.insert(belirtec, {baglantiKimligi, simdi + _ayarlar.muzakereOmruMs});
+
+    json j;
+    if (surum >= 1)
+        j["negotiateVersion"] = 1;
+    j["connectionId"] = s(baglantiKimligi);
+    if (surum >= 1)
+        j["connectionToken"] = s(belirtec);
+    json tasima;
+    tasima["transport"] = "WebSockets";
+    tasima["transferFormats"] = json::array({"Text"});
+    j["availableTransports"] = json::array({tasima});
+    return j;
+}
+
+void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
+{
+    const QUrlQuery sorgu(soket->requestUrl());
+    const QString belirtec = sorgu.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    const auto it = _muzakereler.constFind(belirtec);
+    if (belirtec.isEmpty() || it == _muzakereler.cend() || it->son <= _saat.simdiMs()) {
+        gunluk(QStringLiteral("hub: bilinmeyen bağlantı anahtarı, %1").arg(soket->peerAddress().toString()));
+        // Closed once Qt has finished handing the socket over.
+        QWebSocket* ws = soket.release();
+        QMetaObject::invokeMethod(
+            ws,
+            [ws]() {
+                ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unknown connection token."));
+                ws->deleteLater();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString baglantiKimligi = it->baglantiKimligi;
+    _muzakereler.remove(belirtec);
+
+    QString erisim = sorgu.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+    if (erisim.isEmpty()) {
+        const QByteArray yetki = soket->request().rawHeader("Authorization");
+        if (yetki.startsWith("Bearer "))
+            erisim = QString::fromUtf8(yetki.mid(7)).trimmed();
+    }
+    const Dil dil = Metinler::dilSec(sorgu.queryItemValue(QStringLiteral("dil")));
+    const HubBaglantiAyari ayar{_ayarlar.azamiMesaj, _ayarlar.pingAraligiMs, _ayarlar.istemciZamanAsimiMs,
+                                _ayarlar.elSikismaSuresiMs};
+    auto* b = new HubBaglantisi(std::move(soket), baglantiKimligi, dil, erisim, _saat, ayar, *this, this);
+    _baglantilar.insert(baglantiKimligi, b);
+    connect(b, &HubBaglantisi::kapandi, this, &SinyalHub::_baglantiKapandi);
+    gunluk(QStringLiteral("hub: bağlantı %1 açıldı (%2)").arg(baglantiKimligi, b->adresMetni()));
+}
+
+void SinyalHub::_baglantiKapandi(HubBaglantisi* b)
+{
+    if (!_baglantilar.remove(b->kimlik()))
+        return;
+    if (!b->cihazNo.isEmpty() && _varlik.value(b->cihazNo) == b)
+        _varlik.remove(b->cihazNo);
+    for (Oturum* o : _oturumlar.baglantininOturumlari(b)) {
+        if (o->istemci == b && !o->kabulEdildi) {
+            // A request whose viewer is gone cannot be answered any more.
+            o->istemci = nullptr;
+            _bitir(*o, QStringLiteral("IstemciBaglantisiKoptu"));
+            continue;
+        }
+        _donusBaslat(*o, o->host == b);
+    }
+    gunluk(QStringLiteral("hub: bağlantı %1 kapandı%2")
+               .arg(b->kimlik(), b->cihazNo.isEmpty() ? QString() : QStringLiteral(" (") + b->cihazNo + u')'));
+    b->deleteLater();
+}
+
+void SinyalHub::_donusBaslat(Oturum& o, bool host)
+{
+    if (host)
+        o.host = nullptr;
+    else
+        o.istemci = nullptr;
+    Zamanlayici& z = host ? o.hostDonus : o.istemciDonus;
+    const QString kimlik = o.kimlik;
+    z.kur(_saat, _ayarlar.donusSuresiMs, [this, kimlik, host]() {
+        if (Oturum* x = _oturumlar.bul(kimlik))
+            _bitir(*x, host ? QStringLiteral("HostBaglantisiKoptu") : QStringLiteral("IstemciBaglantisiKoptu"));
+    });
+}
+
+CagriSonucu SinyalHub::cagri(HubBaglantisi& b, const std::string& yontem, const json& arg)
+{
+    const auto it = _yontemler.find(yontem);
+    if (it == _yontemler.end())
+        return CagriSonucu::hata("Unknown hub method '" + yontem + "'.");
+    if (it->second.kimlikGerekli && b.kimlikTuru == KimlikTuru::yok)
+        return CagriSonucu::hata(s(_m(b, Metin::KimlikGerekli)));
+    return (this->*(it->second.isleyici))(b, arg);
+}
+
+// ---- identity ----
+
+CagriSonucu SinyalHub::_kimlikSorusuAl(HubBaglantisi& b, const json& a)
+{
+    const auto no = metinArg(a, 0, 9);
+    if (!no || !dokuzRakam(*no) || a.size() != 1)
+        return CagriSonucu::hata(s(_m(b, Metin::GecersizCihazNo)));
+    b.soru = rastgele(32);
+    b.soruNo = *no;
+    b.soruSonu = _saat.simdiMs() + _ayarlar.soruOmruMs;
+    return CagriSonucu::ile(s(b.soru));
+}
+
+CagriSonucu SinyalHub::_cihazKimlikDogrula(HubBaglantisi& b, const json& a)
+{
+    return _kimlikDogrula(b, a, KimlikTuru::cihaz);
+}
+
+CagriSonucu SinyalHub::_istemciKimlikDogrula(HubBaglantisi& b, const json& a)
+{
+    return _kimlikDogrula(b, a, KimlikTuru::istemci);
+}
+
+CagriSonucu SinyalHub::_kimlikDogrula(HubBaglantisi& b, const json& a, KimlikTuru tur)
+{
+    const auto imza = metinArg(a, 0, 256);
+    if (!imza || a.size() != 1)
+        return _gecersiz(b, tur == KimlikTuru::cihaz ? "CihazKimlikDogrula" : "IstemciKimlikDogrula");
+    // The challenge is used up by any attempt.
+    const QString soru = std::exchange(b.soru, QString());
+    const QString no = std::exchange(b.soruNo, QString());
+    if (soru.isEmpty() || _saat.simdiMs() >= b.soruSonu)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::SoruGecersiz)));
+
+    const auto cihaz = _depo.cihaz(no);
+    const auto imzaBaytlari = base64Coz(*imza);
+    bool gecerli = cihaz && imzaBaytlari && imzaBaytlari->size() == crypto_sign_BYTES
+                   && cihaz->acikAnahtar.size() == crypto_sign_PUBLICKEYBYTES;
+    if (gecerli) {
+        const std::string mesaj = KimlikImzasi::imzaliMetin(s(no), s(soru));
+        gecerli = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(imzaBaytlari->constData()),
+                                              reinterpret_cast<const unsigned char*>(mesaj.data()), mesaj.size(),
+                                              reinterpret_cast<const unsigned char*>(cihaz->acikAnahtar.constData()))
+                  == 0;
+    }
+    if (!gecerli) {
+        gunluk(QStringLiteral("hub: kimlik doğrulanamadı %1 (%2)").arg(no, b.adresMetni()));
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazKimligiDogrulanamadi)));
+    }
+    if (cihaz->engelli) {
+        gunluk(QStringLiteral("hub: engelli cihaz %1 reddedildi").arg(no));
+        b.olay("KimlikIptal");
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazEngellendi)));
+    }
+    _kimlikAl(b, no, tur);
+    return CagriSonucu::ile(yanit(true));
+}
+
+void SinyalHub::_kimlikAl(HubBaglantisi& b, const QString& cihazNo, KimlikTuru tur)
+{
+    if (b.kimlikTuru == KimlikTuru::cihaz && _varlik.value(b.cihazNo) == &b && (tur != KimlikTuru::cihaz || b.cihazNo != cihazNo))
+        _varlik.remove(b.cihazNo);
+    b.kimlikTuru = tur;
+    b.cihazNo = cihazNo;
+    if (tur == KimlikTuru::istemci) {
+        gunluk(QStringLiteral("hub: istemci kimliği %1 (%2)").arg(cihazNo, b.kimlik()));
+        return;
+    }
+    HubBaglantisi* eski = _varlik.value(cihazNo);
+    if (eski && eski != &b) {
+        // The newer connection speaks for the number from now on.
+        eski->olay("KimlikBaskaBaglantida");
+        eski->kimlikTuru = KimlikTuru::yok;
+        gunluk(QStringLiteral("hub: %1 başka bağlantıya geçti (%2 → %3)").arg(cihazNo, eski->kimlik(), b.kimlik()));
+    }
+    _varlik.insert(cihazNo, &b);
+    // The host's sessions follow its presence (reconnect within the grace period).
+    for (Oturum* o : _oturumlar.cihazinOturumlari(cihazNo)) {
+        if (o->hostNo == cihazNo && (o->host.isNull() || o->host == eski)) {
+            o->host = &b;
+            o->hostDonus.durdur();
+            _kuyruguBosalt(*o, true);
+            gunluk(QStringLiteral("oturum %1: host yeniden bağlandı").arg(o->kimlik));
+        }
+    }
+    gunluk(QStringLiteral("hub: cihaz %1 çevrimiçi (%2)").arg(cihazNo, b.kimlik()));
+}
+
+// ---- sessions ----
+
+Oturum* SinyalHub::_taraf(HubBaglantisi& b, const json& a, std::size_t sira)
+{
+    const auto kimlik = metinArg(a, sira, 128);
+    if (!kimlik)
+        return nullptr;
+    Oturum* o = _oturumlar.bul(*kimlik);
+    if (!o || (o->host != &b && o->istemci != &b))
+        return nullptr;
+    return o;
+}
+
+void SinyalHub::_karsiTarafa(Oturum& o, HubBaglantisi& b, const std::string& hedef, const json& argumanlar)
+{
+    const bool hosta = o.host != &b;
+    if (HubBaglantisi* k = hosta ? o.host.data() : o.istemci.data()) {
+        k->olay(hedef, argumanlar);
+        return;
+    }
+    auto& kuyruk = hosta ? o.hostKuyrugu : o.istemciKuyrugu;
+    if (kuyruk.size() < 64)
+        kuyruk.push_back({hedef, argumanlar});
+}
+
+void SinyalHub::_kuyruguBosalt(Oturum& o, bool host)
+{
+    HubBaglantisi* k = host ? o.host.data() : o.istemci.data();
+    auto& kuyruk = host ? o.hostKuyrugu : o.istemciKuyrugu;
+    if (k) {
+        for (const Oturum::Bekleyen& m : kuyruk)
+            k->olay(m.hedef, m.argumanlar);
+    }
+    kuyruk.clear();
+}
+
+CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
+{
+    auto hedefArg = metinArg(a, 0, 64);
+    if (!hedefArg || a.size() != 1)
+        return _gecersiz(b, "BaglantiIste");
+    QString hedef = *hedefArg;
+    hedef.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!dokuzRakam(hedef))
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::GecersizCihazNo)));
+    if (hedef == b.cihazNo)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::KendineBaglanamaz)));
+
+    const qint64 kalan = std::max({_koruyucu.kalanMs(KT::hedef, hedef), _koruyucu.kalanMs(KT::kimlik, b.cihazNo),
+                                   _koruyucu.kalanMs(KT::adres, b.adresMetni())});
+    if (kalan > 0) {
+        gunluk(QStringLiteral("istek reddedildi (kilit): %1 → %2").arg(b.cihazNo, hedef));
+        return CagriSonucu::ile(
+            yanit(false, _m(b, Metin::CokFazlaDeneme).replace(QStringLiteral("{0}"), QString::number((kalan + 999) / 1000))));
+    }
+    for (Oturum* o : _oturumlar.baglantininOturumlari(&b)) {
+        if (o->istemci == &b)
+            return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumVar)));
+    }
+    if (!_istekSiniri.izinVer(b.cihazNo))
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CokFazlaIstek)));
+    HubBaglantisi* host = _varlik.value(hedef);
+    if (!host || !host->acik())
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazCevrimiciDegil)));
+
+    Oturum& o = _oturumlar.olustur(hedef, b.cihazNo);
+    o.host = host;
+    o.istemci = &b;
+    o.istemciAdres = b.adresMetni();
+    o.baslangicMs = _saat.simdiMs();
+    OturumKaydi kayit;
+    kayit.kimlik = o.kimlik;
+    kayit.hostNo = hedef;
+    kayit.istemciNo = b.cihazNo;
+    kayit.istemciAdres = o.istemciAdres;
+    kayit.baslangic = _saat.takvim();
+    try {
+        _depo.oturumBasladi(kayit);
+    } catch (...) {
+        _oturumlar.sil(o.kimlik);  // never a session that nobody was told about
+        throw;
+    }
+
+    json istek;
+    istek["oturumKimligi"] = s(o.kimlik);
+    if (const auto c = _depo.cihaz(b.cihazNo); c && !c->ad.isEmpty())
+        istek["istemciAdi"] = s(c->ad);
+    istek["istemciCihazNo"] = s(b.cihazNo);
+    istek["personelMi"] = false;
+    istek["hesapMi"] = false;
+    istek["ayniHesap"] = false;
+    istek["dosyaIzinli"] = true;
+    host->olay("BaglantiIstegi", json::array({istek}));
+
+    const QString kimlik = o.kimlik;
+    o.istekSuresi.kur(_saat, _ayarlar.istekZamanAsimiMs, [this, kimlik]() {
+        if (Oturum* x = _oturumlar.bul(kimlik); x && !x->kabulEdildi)
+            _bitir(*x, QStringLiteral("ZamanAsimi"));
+    });
+    gunluk(QStringLiteral("oturum %1: istek %2 → %3").arg(o.kimlik, b.cihazNo, hedef));
+
+    json j = yanit(true);
+    j["oturumKimligi"] = s(o.kimlik);
+    return CagriSonucu::ile(j);
+}
+
+CagriSonucu SinyalHub::_dogrulamaMesaji(HubBaglantisi& b, const json& a)
+{
+    const auto metin = metinArg(a, 1, 4096);
+    if (!metin || a.size() != 2)
+        return _gecersiz(b, "DogrulamaMesaji");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    _karsiTarafa(*o, b, "DogrulamaMesaji", json::array({s(o->kimlik), s(*metin)}));
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_reddet(HubBaglantisi& b, const json& a)
+{
+    const auto kod = metinArg(a, 1, kodSiniri);
+    if (!kod || a.size() != 2)
+        return _gecersiz(b, "Reddet");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o || o->host != &b || o->kabulEdildi)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    if (*kod == QLatin1String("ParolaHatali")) {
+        _koruyucu.hataSay(KT::hedef, o->hostNo);
+        _koruyucu.hataSay(KT::kimlik, o->istemciNo);
+        _koruyucu.hataSay(KT::adres, o->istemciAdres);
+    }
+    if (o->istemci)
+        o->istemci->olay("BaglantiReddedildi", json::array({s(o->kimlik), s(*kod)}));
+    gunluk(QStringLiteral("oturum %1: reddedildi (%2)").arg(o->kimlik, *kod));
+    _kaldir(*o, *kod);
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_kabul(HubBaglantisi& b, const json& a)
+{
+    if (a.size() != 1 || !a[0].is_string())
+        return _gecersiz(b, "Kabul");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o || o->host != &b || o->kabulEdildi)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+    o->kabulEdildi = true;
+    o->istekSuresi.durdur();
+    _koruyucu.temizle(KT::kimlik, o->istemciNo);
+    _kayitla([&] { _depo.oturumKabulEdildi(o->kimlik, _saat.takvim()); });
+    b.olay("BaglantiKabulEdildi", json::array({s(o->kimlik), _ice.liste(o->hostNo)}));
+    if (o->istemci)
+        o->istemci->olay("BaglantiKabulEdildi", json::array({s(o->kimlik), _ice.liste(o->istemciNo)}));
+    gunluk(QStringLiteral("oturum %1: kabul edildi").arg(o->kimlik));
+    return CagriSonucu::ile(yanit(true));
+}
+
+CagriSonucu SinyalHub::_sinyal(HubBaglantisi& b, const json& a)
+{
+    const auto tur = metinArg(a, 1, 16);
+    const auto veri = metinArg(a, 2, _ayarlar.azamiMetin);
+    if (!tur || !veri || a.size() != 3)
+        return _gecersiz(b, "Sinyal");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o || !o->kabulEdildi)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    const bool host = o->host == &b;
+    const bool uygun = *tur == QLatin1String("ice") || (host && *tur == QLatin1String("offer"))
+                       || (!host && *tur == QLatin1String("answer"));
+    if (!uygun)
+        return _gecersiz(b, "Sinyal");
+    _karsiTarafa(*o, b, "Sinyal", json::array({s(o->kimlik), s(*tur), s(*veri)}));
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_bitir(HubBaglantisi& b, const json& a)
+{
+    const auto kod = metinArg(a, 1, kodSiniri);
+    if (!kod || a.size() != 2)
+        return _gecersiz(b, "Bitir");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    _bitir(*o, *kod, &b);
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_oturumaDon(HubBaglantisi& b, const json& a)
+{
+    const auto kimlik = metinArg(a, 0, 128);
+    if (!kimlik || a.size() != 1)
+        return _gecersiz(b, "OturumaDon");
+    Oturum* o = _oturumlar.bul(*kimlik);
+    if (!o)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+    if (b.kimlikTuru == KimlikTuru::istemci && b.cihazNo == o->istemciNo) {
+        for (Oturum* d : _oturumlar.baglantininOturumlari(&b)) {
+            if (d != o && d->istemci == &b)
+                return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumVar)));
+        }
+        o->istemci = &b;
+        o->istemciAdres = b.adresMetni();
+        o->istemciDonus.durdur();
+        _kuyruguBosalt(*o, false);
+    } else if (b.kimlikTuru == KimlikTuru::cihaz && b.cihazNo == o->hostNo && _varlik.value(b.cihazNo) == &b) {
+        o->host = &b;
+        o->hostDonus.durdur();
+        _kuyruguBosalt(*o, true);
+    } else {
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+    }
+    gunluk(QStringLiteral("oturum %1: %2 geri döndü").arg(o->kimlik, b.cihazNo));
+    return CagriSonucu::ile(yanit(true));
+}
+
+void SinyalHub::_bitir(Oturum& o, const QString& kod, HubBaglantisi* haric)
+{
+    const json arg = json::array({s(o.kimlik), s(kod)});
+    if (o.host && o.host != haric)
+        o.host->olay("OturumBitti", arg);
+    if (o.istemci && o.istemci != haric)
+        o.istemci->olay("OturumBitti", arg);
+    gunluk(QStringLiteral("oturum %1: bitti (%2)").arg(o.kimlik, kod));
+    _kaldir(o, kod);
+}
+
+void SinyalHub::_kaldir(Oturum& o, const QString& kod)
+{
+    const QString kimlik = o.kimlik;
+    _kayitla([&] { _depo.oturumBitti(kimlik, kod, _saat.takvim()); });
+    _oturumlar.sil(kimlik);
+}
+
+void SinyalHub::_kayitla(const std::function<void()>& yaz)
+{
+    // The session's record is bookkeeping: a storage failure must not stop routing.
+    try {
+        yaz();
+    } catch (const std::exception& e) {
+        gunluk(QStringLiteral("oturum kaydı yazılamadı: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+// ---- reports ----
+
+bool SinyalHub::_raporSiniri(HubBaglantisi& b)
+{
+    const qint64 simdi = _saat.simdiMs();
+    if (simdi - b.raporPenceresi >= 60'000) {
+        b.raporPenceresi = simdi;
+        b.raporSayisi = 0;
+    }
+    return ++b.raporSayisi > _ayarlar.raporSiniriDakika;
+}
+
+CagriSonucu SinyalHub::_telemetriGonder(HubBaglantisi& b, const json& a)
+{
+    if (a.size() != 2 || !a[1].is_object())
+        return _gecersiz(b, "TelemetriGonder");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    const std::string veri = a[1].dump(-1, ' ', false, json::error_handler_t::replace);
+    if (veri.size() > 4096)
+        return _gecersiz(b, "TelemetriGonder");
+    if (_raporSiniri(b))
+        return CagriSonucu::bosSonuc();
+    _depo.telemetriKaydet(o->kimlik, b.cihazNo, veri, _saat.takvim());
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_baglantiTuruBildir(HubBaglantisi& b, const json& a)
+{
+    const auto tur = a.size() == 2 ? tamSayi(a[1]) : std::nullopt;
+    if (!tur)
+        return _gecersiz(b, "BaglantiTuruBildir");
+    if (*tur != 1 && *tur != 2)
+        return _gecersiz(b, "BaglantiTuruBildir");
+    Oturum* o = _taraf(b, a, 0);
+    if (!o)
+        return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    _depo.oturumBaglantiTuru(o->kimlik, static_cast<int>(*tur));
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_hataBildir(HubBaglantisi& b, const json& a)
+{
+    if (a.size() != 1 || !a[0].is_object())
+        return _gecersiz(b, "HataBildir");
+    const json& m = a[0];
+    auto metinAlan = [&](const char* ad, qsizetype sinir, bool bosOlabilir) -> std::optional<std::optional<QString>> {
+        const auto it = m.find(ad);
+        if (it == m.end() || it->is_null()) {
+            if (bosOlabilir)
+                return std::optional<QString>();
+            return std::nullopt;
+        }
+        if (!it->is_string())
+            return std::nullopt;
+        QString q = QString::fromStdString(it->get<std::string>());
+        if (q.size() > sinir)
+            q.truncate(sinir);
+        return std::optional<QString>(q);
+    };
+    const auto kaynakAlan = m.find("kaynak");
+    const auto platformAlan = m.find("platform");
+    const auto kaynak = kaynakAlan == m.end() ? std::nullopt : tamSayi(*kaynakAlan);
+    const auto platform = platformAlan == m.end() ? std::nullopt : tamSayi(*platformAlan);
+    const auto kategori = metinAlan("kategori", 64, false);
+    const auto mesaj = metinAlan("mesaj", 500, false);
+    const auto ayrinti = metinAlan("ayrinti", 4000, true);
+    const auto surum = metinAlan("surum", 64, true);
+    const auto oturum = metinAlan("oturumKimligi", 128, true);
+    if (!kaynak || !platform || !kategori || !mesaj || !ayrinti || !surum || !oturum)
+        return _gecersiz(b, "HataBildir");
+    if (_raporSiniri(b))
+        return CagriSonucu::bosSonuc();
+    HataRaporu r;
+    r.cihazNo = b.cihazNo;
+    r.adres = b.adresMetni();
+    r.kaynak = static_cast<int>(*kaynak);
+    r.kategori = **kategori;
+    r.mesaj = **mesaj;
+    r.ayrinti = *ayrinti;
+    r.surum = *surum;
+    r.platform = static_cast<int>(*platform);
+    r.oturumKimligi = *oturum;
+    r.zaman = _saat.takvim();
+    _depo.hataKaydet(r);
+    gunluk(QStringLiteral("hata raporu: %1 %2: %3").arg(b.cihazNo.isEmpty() ? b.adresMetni() : b.cihazNo, r.kategori,
+                                                         r.mesaj.left(120)));
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_kotuyeKullanimBildir(HubBaglantisi& b, const json& a)
+{
+    if (a.size() != 1 || !a[0].is_object())
+        return _gecersiz(b, "KotuyeKullanimBildir");
+    const json& m = a[0];
+    const auto oturum = m.find("oturumKimligi");
+    const auto kategori = m.find("kategori");
+    const auto aciklama = m.find("aciklama");
+    const auto katDegeri = kategori == m.end() ? std::nullopt : tamSayi(*kategori);
+    if (oturum == m.end() || !oturum->is_string() || !katDegeri
+        || (aciklama != m.end() && !aciklama->is_string() && !aciklama->is_null()))
+        return _gecersiz(b, "KotuyeKullanimBildir");
+    const qint64 kat = *katDegeri;
+    if (kat != 1 && kat != 2 && kat != 3 && kat != 9)
+        return _gecersiz(b, "KotuyeKullanimBildir");
+    QString metin = aciklama != m.end() && aciklama->is_string() ? QString::fromStdString(aciklama->get<std::string>())
+                                                                  : QString();
+    if (metin.size() > 1000)
+        metin.truncate(1000);
+    const QString kimlik = QString::fromStdString(oturum->get<std::string>()).left(128).toLower();
+    if (b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+
+    KotuyeKullanimRaporu r;
+    r.oturumKimligi = kimlik;
+    r.bildiren = b.cihazNo;
+    r.kategori = static_cast<int>(kat);
+    r.aciklama = metin;
+    r.zaman = _saat.takvim();
+    Oturum* o = _oturumlar.bul(kimlik);
+    if (o && o->hostNo == b.cihazNo) {
+        r.hakkinda = o->istemciNo;
+        r.hakkindaAdres = o->istemciAdres;
+    } else {
+        // The dialog may open after the session is over: the record tells who it was.
+        o = nullptr;
+        const auto kayit = _depo.oturum(kimlik);
+        if (!kayit || kayit->hostNo != b.cihazNo)
+            return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+        r.hakkinda = kayit->istemciNo;
+        r.hakkindaAdres = kayit->istemciAdres;
+    }
+    _depo.kotuyeKullanimKaydet(r);
+    gunluk(QStringLiteral("kötüye kullanım bildirimi: %1 → %2 (oturum %3, kategori %4)")
+               .arg(b.cihazNo, r.hakkinda, kimlik)
+               .arg(kat));
+    if (o)
+        _bitir(*o, QStringLiteral("KotuyeKullanimBildirildi"));
+    return CagriSonucu::ile(yanit(true));
+}
+
+CagriSonucu SinyalHub::_rizaKaydet(HubBaglantisi& b, const json& a)
+{
+    const auto idDegeri = a.size() == 2 ? tamSayi(a[0]) : std::nullopt;
+    if (!idDegeri || !a[1].is_boolean())
+        return _gecersiz(b, "RizaKaydet");
+    const qint64 id = *idDegeri;
+    if (!_depo.kvkkVar(id))
+        return CagriSonucu::hata(s(_m(b, Metin::BilinmeyenMetin).replace(QStringLiteral("{0}"), QString::number(id))));
+    _depo.rizaKaydet({b.cihazNo, id, a[1].get<bool>(), _saat.takvim()});
+    gunluk(QStringLiteral("rıza: %1 metin %2 → %3").arg(b.cihazNo).arg(id).arg(a[1].get<bool>() ? "evet" : "hayır"));
+    return CagriSonucu::bosSonuc();
+}
+
+CagriSonucu SinyalHub::_planBilgisi(HubBaglantisi&, const json&) { return CagriSonucu::ile(nullptr); }
+
+CagriSonucu SinyalHub::_hesapDurumu(HubBaglantisi& b, const json&)
+{
+    // Without accounts the server reports failure, so the app keeps what it has.
+    return CagriSonucu::ile(yanit(false, _m(b, Metin::HesapYok)));
+}
+
+CagriSonucu SinyalHub::_hesapYok(HubBaglantisi& b, const json&) { return CagriSonucu::ile(yanit(false, _m(b, Metin::HesapYok))); }
+
+CagriSonucu SinyalHub::_hesapErisimiKaldir(HubBaglantisi& b, const json& a)
+{
+    if (a.size() != 1 || !tamSayi(a[0]))
+        return _gecersiz(b, "HesapErisimiKaldir");
+    return CagriSonucu::bosSonuc();
+}
+
+// ---- lifecycle and administration ----
+
+void SinyalHub::kapanis()
+{
+    for (Oturum* o : _oturumlar.hepsi())
+        _bitir(*o, QStringLiteral("SunucuYenidenBasladi"));
+    const auto baglantilar = _baglantilar.values();
+    for (HubBaglantisi* b : baglantilar)
+        b->kapat(QStringLiteral("Server is restarting."), true);
+}
+
+bool SinyalHub::oturumuSonlandir(const QString& kimlik, const QString& kod)
+{
+    Oturum* o = _oturumlar.bul(kimlik);
+    if (!o)
+        return false;
+    _bitir(*o, kod);
+    return true;
+}
+
+void SinyalHub::cihazEngellendi(const QString& cihazNo)
+{
+    for (Oturum* o : _oturumlar.cihazinOturumlari(cihazNo))
+        _bitir(*o, QStringLiteral("CihazEngellendi"));
+    for (HubBaglantisi* b : std::as_const(_baglantilar)) {
+        if (b->cihazNo == cihazNo && b->kimlikTuru != KimlikTuru::yok) {
+            b->olay("KimlikIptal");
+            b->kimlikTuru = KimlikTuru::yok;
+        }
+    }
+    _varlik.remove(cihazNo);
+}
+
+json SinyalHub::cevrimiciCihazlar() const
+{
+    json dizi = json::array();
+    for (auto it = _varlik.cbegin(); it != _varlik.cend(); ++it) {
+        if (!it.value())
+            continue;
+        json e;
+        e["cihazNo"] = s(it.key());
+        e["baglanti"] = s(it.value()->kimlik());
+        e["adres"] = s(it.value()->adresMetni());
+        dizi.push_back(e);
+    }
+    return dizi;
+}
+
+json SinyalHub::oturumListesi()
+{
+    json dizi = json::array();
+    for (Oturum* o : _oturumlar.hepsi()) {
+        json e;
+        e["oturumKimligi"] = s(o->kimlik);
+        e["hostNo"] = s(o->hostNo);
+        e["istemciNo"] = s(o->istemciNo);
+        e["durum"] = o->kabulEdildi ? "kabul" : "bekliyor";
+        e["hostBagli"] = !o->host.isNull();
+        e["istemciBagli"] = !o->istemci.isNull();
+        e["sureSn"] = (_saat.simdiMs() - o->baslangicMs) / 1000;
+        dizi.push_back(e);
+    }
+    return dizi;
+}

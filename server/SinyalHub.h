@@ -1,0 +1,115 @@
+#pragma once
+// The signalling hub "/hubs/sinyal": negotiation, connections, identity
+// proof, presence, session routing and the report methods.
+
+#include "HubBaglantisi.h"
+#include "HizSiniri.h"
+#include "IceSunuculari.h"
+#include "KabaKuvvetKoruyucu.h"
+#include "OturumKayitDefteri.h"
+#include "SunucuAyarlari.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <unordered_map>
+
+class Depo;
+
+class SinyalHub final : public QObject, public CagriIsleyici
+{
+    Q_OBJECT
+public:
+    using json = HubKodlayici::json;
+
+    SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObject* ust = nullptr);
+    ~SinyalHub() override;
+
+    // POST …/negotiate: a fresh connection id and a single-use token; null when full.
+    json muzakere(int surum);
+    // A WebSocket upgraded on the hub's path; its URL carries the token.
+    void soketKabul(std::unique_ptr<QWebSocket> soket);
+
+    CagriSonucu cagri(HubBaglantisi& b, const std::string& yontem, const json& arg) override;
+
+    // Server going down: every running session ends with "SunucuYenidenBasladi"
+    // and every connection gets a close message that allows reconnecting.
+    void kapanis();
+    // Administration.
+    bool oturumuSonlandir(const QString& kimlik, const QString& kod);
+    void cihazEngellendi(const QString& cihazNo);
+    json cevrimiciCihazlar() const;
+    json oturumListesi();
+
+    std::size_t baglantiSayisi() const { return _baglantilar.size(); }
+    std::size_t oturumSayisi() const { return _oturumlar.sayi(); }
+    HubBaglantisi* varlik(const QString& cihazNo) const { return _varlik.value(cihazNo); }
+    const KabaKuvvetKoruyucu& koruyucu() const { return _koruyucu; }
+
+private:
+    using Isleyici = CagriSonucu (SinyalHub::*)(HubBaglantisi&, const json&);
+    struct YontemBilgisi
+    {
+        Isleyici isleyici;
+        bool kimlikGerekli;
+    };
+
+    CagriSonucu _kimlikSorusuAl(HubBaglantisi& b, const json& a);
+    CagriSonucu _cihazKimlikDogrula(HubBaglantisi& b, const json& a);
+    CagriSonucu _istemciKimlikDogrula(HubBaglantisi& b, const json& a);
+    CagriSonucu _kimlikDogrula(HubBaglantisi& b, const json& a, HubBaglantisi::KimlikTuru tur);
+    CagriSonucu _baglantiIste(HubBaglantisi& b, const json& a);
+    CagriSonucu _dogrulamaMesaji(HubBaglantisi& b, const json& a);
+    CagriSonucu _reddet(HubBaglantisi& b, const json& a);
+    CagriSonucu _kabul(HubBaglantisi& b, const json& a);
+    CagriSonucu _sinyal(HubBaglantisi& b, const json& a);
+    CagriSonucu _bitir(HubBaglantisi& b, const json& a);
+    CagriSonucu _oturumaDon(HubBaglantisi& b, const json& a);
+    CagriSonucu _telemetriGonder(HubBaglantisi& b, const json& a);
+    CagriSonucu _baglantiTuruBildir(HubBaglantisi& b, const json& a);
+    CagriSonucu _hataBildir(HubBaglantisi& b, const json& a);
+    CagriSonucu _kotuyeKullanimBildir(HubBaglantisi& b, const json& a);
+    CagriSonucu _rizaKaydet(HubBaglantisi& b, const json& a);
+    CagriSonucu _planBilgisi(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesapDurumu(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesapYok(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesapErisimiKaldir(HubBaglantisi& b, const json& a);
+
+    void _baglantiKapandi(HubBaglantisi* b);
+    void _kimlikAl(HubBaglantisi& b, const QString& cihazNo, HubBaglantisi::KimlikTuru tur);
+    // Session in which `b` takes part; nullptr when there is none.
+    Oturum* _taraf(HubBaglantisi& b, const json& a, std::size_t sira);
+    // Passes a message to the other party of `b`, or keeps it (bounded) while
+    // that party is within its grace period.
+    void _karsiTarafa(Oturum& o, HubBaglantisi& b, const std::string& hedef, const json& argumanlar);
+    void _kuyruguBosalt(Oturum& o, bool host);
+    // Ends the session: OturumBitti(id, code) to every party still connected
+    // except `haric`, the record closed, the session forgotten.
+    void _bitir(Oturum& o, const QString& kod, HubBaglantisi* haric = nullptr);
+    void _kaldir(Oturum& o, const QString& kod);
+    void _donusBaslat(Oturum& o, bool host);
+    bool _raporSiniri(HubBaglantisi& b);
+    void _kayitla(const std::function<void()>& yaz);
+    QString _m(HubBaglantisi& b, Metin metin) const;
+    CagriSonucu _gecersiz(HubBaglantisi& b, const char* yontem) const;
+
+    Depo& _depo;
+    Saat& _saat;
+    const SunucuAyarlari& _ayarlar;
+    IceSunuculari _ice;
+    KabaKuvvetKoruyucu _koruyucu;
+    HizSiniri _istekSiniri;
+    OturumKayitDefteri _oturumlar;
+    std::unordered_map<std::string, YontemBilgisi> _yontemler;
+
+    struct Muzakere
+    {
+        QString baglantiKimligi;
+        qint64 son = 0;
+    };
+    QHash<QString, Muzakere> _muzakereler;
+    QHash<QString, HubBaglantisi*> _baglantilar;   // by connection id
+    QHash<QString, QPointer<HubBaglantisi>> _varlik;  // presence by device number
+};

@@ -1,0 +1,56 @@
+#pragma once
+// SQLite storage in the data folder ("sunucu.db"), with a schema version
+// table and ordered migrations.
+
+#include "Depo.h"
+
+#include <QSqlDatabase>
+
+class SqliteDepo final : public Depo
+{
+public:
+    // Opens (and creates or migrates) the database file in the folder.
+    explicit SqliteDepo(const QString& veriKlasoru);
+    ~SqliteDepo() override;
+    SqliteDepo(const SqliteDepo&) = delete;
+    SqliteDepo& operator=(const SqliteDepo&) = delete;
+
+    static int guncelSemaSurumu();
+    int semaSurumu();
+
+    KayitSonucu cihazKaydet(const QByteArray& acikAnahtar, const QString& ad, int platform,
+                            const QString& isletimSistemi, const QString& istemciSurumu,
+                            const QDateTime& zaman) override;
+    std::optional<CihazKaydi> cihaz(const QString& cihazNo) override;
+    bool anahtarKayitli(const QByteArray& acikAnahtar) override;
+    bool engelDegistir(const QString& cihazNo, bool engelli) override;
+
+    QList<KvkkMetni> kvkkMetinleri(bool yalnizYayindakiler) override;
+    qint64 kvkkYayinla(int tur, const QString& baslik, const QString& icerik, std::optional<qint64> yerine,
+                       const QDateTime& zaman) override;
+    bool kvkkGeriCek(qint64 id) override;
+    bool kvkkVar(qint64 id) override;
+    void rizaKaydet(const RizaKaydi& riza) override;
+    QList<RizaKaydi> rizalar(const QString& cihazNo) override;
+
+    void hataKaydet(const HataRaporu& rapor) override;
+    QList<HataRaporu> hataRaporlari(int sinir) override;
+    void telemetriKaydet(const QString& oturum, const QString& cihazNo, const std::string& json,
+                         const QDateTime& zaman) override;
+    int telemetriSayisi(const QString& oturum) override;
+    void kotuyeKullanimKaydet(const KotuyeKullanimRaporu& rapor) override;
+    QList<KotuyeKullanimRaporu> kotuyeKullanimRaporlari(int sinir) override;
+
+    void oturumBasladi(const OturumKaydi& oturum) override;
+    void oturumKabulEdildi(const QString& kimlik, const QDateTime& zaman) override;
+    void oturumBaglantiTuru(const QString& kimlik, int tur) override;
+    void oturumBitti(const QString& kimlik, const QString& kod, const QDateTime& zaman) override;
+    std::optional<OturumKaydi> oturum(const QString& kimlik) override;
+
+private:
+    void _gocEt();
+    QString _yeniNumara();
+
+    QString _baglantiAdi;
+    QSqlDatabase _db;
+};
