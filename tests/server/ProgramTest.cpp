@@ -141,6 +141,24 @@ TEST(Program, YonetimKomutlari)
     ASSERT_EQ(liste["veri"].size(), 1u);
     EXPECT_EQ(liste["veri"][0]["cihazNo"], h.no.toStdString());
 
+    {
+        // Sessions: listed, and ended by the administrator.
+        const TestCihazi vc = TestCihazi::kayitli(taban);
+        HubIstemcisi izleyici(taban);
+        ASSERT_TRUE(izleyici.baglan());
+        ASSERT_EQ(izleyici.kimlikKanitla(vc, false)["basarili"], true);
+        const std::string oid = izleyici.cagir("BaglantiIste", json::array({h.no.toStdString()}))["oturumKimligi"];
+        ASSERT_EQ(yonet({"oturumlar", "--veri", veri}, &cikti), 0);
+        const json oturumlar = json::parse(cikti.toStdString(), nullptr, false);
+        ASSERT_TRUE(oturumlar.is_object());
+        ASSERT_EQ(oturumlar["veri"].size(), 1u);
+        EXPECT_EQ(oturumlar["veri"][0]["oturumKimligi"], oid);
+        EXPECT_EQ(oturumlar["veri"][0]["durum"], "bekliyor");
+        ASSERT_EQ(yonet({"oturum-bitir", QString::fromStdString(oid), "--veri", veri}), 0);
+        EXPECT_EQ(*izleyici.olay("OturumBitti", 10000), json::array({oid, "YoneticiSonlandirdi"}));
+        EXPECT_EQ(*host.olay("OturumBitti", 10000), json::array({oid, "YoneticiSonlandirdi"}));
+    }
+
     ASSERT_EQ(yonet({"engelle", h.no, "--veri", veri}), 0);
     EXPECT_TRUE(host.olay("KimlikIptal", 10000));
     EXPECT_EQ(httpIstek("POST", taban + "/api/cihaz/kayit",

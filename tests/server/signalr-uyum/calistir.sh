@@ -9,7 +9,7 @@ burasi="$(cd "$(dirname "$0")" && pwd)"
 
 rm -rf "$is"
 mkdir -p "$is/veri"
-printf '{"istemciZamanAsimiMs": 1500, "pingAraligiMs": 500}\n' > "$is/ayar.json"
+printf '{"istemciZamanAsimiMs": 3000, "pingAraligiMs": 500}\n' > "$is/ayar.json"
 
 if [ ! -d "$burasi/node_modules/@microsoft/signalr" ]; then
   (cd "$burasi" && npm ci --no-audit --no-fund)

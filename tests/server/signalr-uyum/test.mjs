@@ -108,7 +108,7 @@ await assert.rejects(hostConn.invoke("YokBoyleBirYontem"), /Unknown hub method/)
 await assert.rejects(hostConn.invoke("Kabul", 42), /Geçersiz argümanlar/);
 
 const viewerEvents = waiter();
-const viewerConn = build(250, viewerEvents);
+const viewerConn = build(300, viewerEvents);
 await viewerConn.start();
 await prove(viewerConn, viewer, "IstemciKimlikDogrula");
 
