@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
@@ -39,6 +41,11 @@ class Uygulama {
     _surec.terminate();
     if (!_surec.waitForFinished(5000)) _surec.kill();
     _surec.waitForFinished(2000);
+  }
+  qint64 pid() const { return _surec.processId(); }
+  void oldur() {
+    _surec.kill();
+    _surec.waitForFinished(5000);
   }
   Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
   QString alan(const char* k) const {
@@ -135,6 +142,66 @@ TEST(UcaUc, OturumGoruntuGirdiVeBitis) {
   ASSERT_TRUE(sonlar->is_array() && !sonlar->empty());
   EXPECT_EQ(QString::fromStdString((*sonlar)[0].value("no", "")), no);
   EXPECT_EQ((*sonlar)[0].value("platform", 0), 5);
+}
+
+// Starts a host and a viewer and waits until the viewer shows the host's screen.
+struct Oturum {
+  GeciciOrtam ortam;
+  ReferansSunucu sunucu;
+  XGorunum hostEkrani{1280, 720}, izleyiciEkrani{1280, 800};
+  std::unique_ptr<Uygulama> host, izleyici;
+  QString no, parola, oturum;
+
+  explicit Oturum(const QByteArray& sunucuAyari) : sunucu(sunucuAyari) {}
+  bool kur() {
+    if (!hostEkrani.hazir() || !izleyiciEkrani.hazir()) return false;
+    host = std::make_unique<Uygulama>("host", hostEkrani.ad(), ortam.yol(),
+                                      QStringList{"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--girdi-kuru"});
+    if (!host->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) return false;
+    no = host->alan("cihazNo");
+    parola = host->alan("parola");
+    izleyici = std::make_unique<Uygulama>("izleyici", izleyiciEkrani.ad(), ortam.yol(),
+                                          QStringList{"--sunucu=" + sunucu.adres(), "--uzak-baglan=" + no,
+                                                      "--uzak-parola=" + parola});
+    if (!izleyici->bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "bagli"; }, 45000)) return false;
+    oturum = host->alan("oturum");
+    return !oturum.isEmpty();
+  }
+};
+
+TEST(UcaUc, SinyalKopuklugunuOturumaDonKoprular) {
+  // A short client time-out lets the server drop a frozen viewer's hub connection quickly.
+  Oturum o(R"({"pingAraligiMs":300,"istemciZamanAsimiMs":1500,"donusSuresiMs":30000})");
+  ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
+  ::kill(o.izleyici->pid(), SIGSTOP);
+  QTest::qWait(3000);
+  ::kill(o.izleyici->pid(), SIGCONT);
+  // The viewer's hub comes back, re-attaches with "OturumaDon", and the session goes on.
+  const QString iz = o.izleyici->yol() + ".iz";
+  QTest::qWait(4000);
+  EXPECT_EQ(o.izleyici->durum().value("goruntuleyici", Json()), "bagli") << o.izleyici->durum().dump();
+  EXPECT_EQ(o.host->alan("oturum"), o.oturum);
+  EXPECT_EQ(o.host->durum().value("bagli", false), true);
+  EXPECT_EQ(o.host->durum().value("durum", ""), "cevrimici");
+}
+
+TEST(UcaUc, HostSurecininOlmesiIzleyiciyiBitirir) {
+  Oturum o(R"({"pingAraligiMs":300,"istemciZamanAsimiMs":1500,"donusSuresiMs":2000})");
+  ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
+  o.host->oldur();
+  ASSERT_TRUE(o.izleyici->bekle(
+      [](const Json& d) {
+        const Json g = d.value("goruntuleyici", Json());
+        return g == "bitti" || g == "hata";
+      },
+      30000))
+      << o.izleyici->durum().dump();
+  const Json d = o.izleyici->durum();
+  EXPECT_EQ(d.value("goruntuleyici", Json()), "bitti") << d.dump();
+  const QString mesaj = QString::fromStdString(d.value("goruntuleyiciMesaj", std::string()));
+  EXPECT_TRUE(mesaj == QString::fromUtf8("Karşı tarafın bağlantısı koptu.") ||
+              mesaj == QString::fromUtf8("Görüntü bağlantısı kurulamadı (ağ / TURN)."))
+      << mesaj.toStdString();
 }
 
 }  // namespace
