@@ -219,8 +219,13 @@ QCoro::Task<void> HubConnection::connectOnce() {
 
   // Handshake.
   raw->sendTextMessage(handshakeRecord());
+  _lostDuringStart.clear();
   const bool answered = co_await handshake->wait(_options.handshakeTimeout);
-  if (!*alive || generation != _generation) throw HubError("The connection was replaced during start.");
+  if (!*alive) throw HubError("The hub connection was destroyed.");
+  if (generation != _generation) {
+    throw HubError(_lostDuringStart.isEmpty() ? std::string("The connection was replaced during start.")
+                                              : _lostDuringStart.toStdString());
+  }
   if (!answered || !_handshakeDone) {
     const QString why = !_handshakeError.isEmpty() ? _handshakeError
                         : answered                 ? QStringLiteral("The server closed the connection during the handshake.")
@@ -361,7 +366,10 @@ void HubConnection::connectionLost(const QString& error, bool allowReconnect) {
     reconnectLoop(error);  // runs on its own; owns no frame of ours beyond `this` guarded by _alive
     return;
   }
-  if (_state == State::Connecting) return;  // start() reports it
+  if (_state == State::Connecting) {
+    _lostDuringStart = error;  // start() reports it
+    return;
+  }
   setState(State::Disconnected);
   if (_closed) _closed(error);
 }

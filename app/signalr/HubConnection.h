@@ -94,6 +94,7 @@ class HubConnection : public QObject {
   QByteArray _buffer;
   bool _handshakeDone = false;
   QString _handshakeError;
+  QString _lostDuringStart;  // why the connection went away while starting
   bool _stopping = false;
   quint64 _generation = 0;  // bumped for each socket; stale callbacks compare it
   quint64 _nextInvocationId = 1;

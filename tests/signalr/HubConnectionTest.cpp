@@ -196,3 +196,95 @@ TEST_F(HubTest, BekleyenCagriBaglantiKopunca) {
 }
 
 }  // namespace
+
+#include "BozukHub.h"
+
+namespace {
+
+TEST(BozukHubTest, BolunmusKayitlarBirlesirBozukMesajBaglantiyiKapatir) {
+  using namespace std::chrono_literals;
+  struct Durum {
+    const char* ad;
+    std::function<void(QWebSocket&)> gonder;
+    bool olayBeklenir;   // the "Olay" event must arrive
+    bool kopmaBeklenir;  // the connection must be given up
+  } durumlar[] = {
+      {"bolunmus kayit",
+       [](QWebSocket& w) {
+         w.sendTextMessage(R"({"type":1,"target":"Olay","argu)");
+         w.sendTextMessage("ments\":[1]}\x1e{\"type\":6}\x1e");
+       },
+       true, false},
+      {"iki kayit tek cercevede",
+       [](QWebSocket& w) { w.sendTextMessage("{\"type\":6}\x1e{\"type\":1,\"target\":\"Olay\",\"arguments\":[2]}\x1e"); },
+       true, false},
+      {"json degil", [](QWebSocket& w) { w.sendTextMessage("bu json degil\x1e"); }, false, true},
+      {"tipsiz nesne", [](QWebSocket& w) { w.sendTextMessage("{\"target\":\"Olay\"}\x1e"); }, false, true},
+      {"ikili cerceve", [](QWebSocket& w) { w.sendBinaryMessage("\x01\x02"); }, false, true},
+      {"tanimsiz tip ve eksik alanlar",
+       [](QWebSocket& w) {
+         w.sendTextMessage("{\"type\":99}\x1e{\"type\":1}\x1e{\"type\":3}\x1e{\"type\":1,\"target\":\"Olay\"}\x1e");
+       },
+       true, false},
+      {"cok buyuk", [](QWebSocket& w) { w.sendTextMessage(QString(300000, 'x')); }, false, true},
+  };
+  for (const auto& d : durumlar) {
+    BozukHub hub;
+    hub.elSikismaSonrasi = d.gonder;
+    HubConnectionOptions o;
+    o.url = QUrl(hub.adres());
+    o.maxMessageSize = 200000;
+    HubConnection h(o);
+    int olay = 0;
+    QString kapanis;
+    bool kapandi = false;
+    h.on("Olay", [&](const json&) { ++olay; });
+    h.onClosed([&](const QString& e) {
+      kapandi = true;
+      kapanis = e;
+    });
+    bitir(h.start());
+    if (d.olayBeklenir) EXPECT_TRUE(bekle([&] { return olay > 0; }, 3000)) << d.ad;
+    if (d.kopmaBeklenir) {
+      EXPECT_TRUE(bekle([&] { return kapandi; }, 3000)) << d.ad;
+      EXPECT_EQ(h.state(), HubConnection::State::Disconnected) << d.ad;
+    } else {
+      EXPECT_FALSE(bekle([&] { return kapandi; }, 300)) << d.ad;
+      EXPECT_EQ(h.state(), HubConnection::State::Connected) << d.ad;
+    }
+  }
+}
+
+TEST(BozukHubTest, GecikenYanitVeYanitsizCagri) {
+  using namespace std::chrono_literals;
+  BozukHub hub;
+  QString sonKimlik;
+  hub.elSikismaSonrasi = [&](QWebSocket& w) {
+    QObject::connect(&w, &QWebSocket::textMessageReceived, [&](const QString& m) {
+      const json j = json::parse(m.toStdString().substr(0, m.size() - 1), nullptr, false);
+      if (j.is_object() && j.value("type", 0) == 1) sonKimlik = QString::fromStdString(j.value("invocationId", ""));
+    });
+  };
+  HubConnectionOptions o;
+  o.url = QUrl(hub.adres());
+  HubConnection h(o);
+  bitir(h.start());
+  bekle([] { return false; }, 250);  // the fake hub starts listening shortly after the handshake
+  // A completion that arrives late still completes the caller.
+  bool geldi = false;
+  json sonuc;
+  auto bekleyen = [](HubConnection& h, bool& g, json& s) -> QCoro::Task<void> {
+    s = co_await h.invoke("Yavas");
+    g = true;
+  }(h, geldi, sonuc);
+  ASSERT_TRUE(bekle([&] { return !sonKimlik.isEmpty(); }, 2000));
+  EXPECT_FALSE(bekle([&] { return geldi; }, 500));
+  hub.istemci->sendTextMessage(QString("{\"type\":3,\"invocationId\":\"%1\",\"result\":42}\x1e").arg(sonKimlik));
+  ASSERT_TRUE(bekle([&] { return geldi; }, 2000));
+  EXPECT_EQ(sonuc, 42);
+  // One that never arrives ends with the caller's time limit, not a hang.
+  EXPECT_THROW(bitir(h.invoke("Sessiz", json::array(), 300ms)), signalr::HubError);
+  EXPECT_EQ(h.state(), HubConnection::State::Connected);
+}
+
+}  // namespace
