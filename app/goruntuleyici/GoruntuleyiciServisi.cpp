@@ -80,12 +80,10 @@ Json yanitMesaji(const QString& kanit) {
   j["h"] = kanit.toStdString();
   return j;
 }
-Json adayMesaji(const QString& aday, const QString& mid, int index) {
-  Json j;
-  j["candidate"] = aday.toStdString();
-  j["sdpMid"] = mid.isEmpty() ? Json() : Json(mid.toStdString());
-  j["sdpMLineIndex"] = index >= 0 ? Json(index) : Json();
-  return j;
+QString adayMesaji(const QString& aday, const QString& mid, int index) {
+  return HubSozlesmesi::adayMetni(aday, mid.isEmpty() ? std::nullopt : std::optional<QString>(mid),
+                                  index >= 0 ? std::optional<int>(index) : std::nullopt)
+      .value_or(QString());
 }
 Json hataRaporu(const QString& kategori, const QString& mesaj, const std::optional<QString>& ayrinti, const QString& surum,
                 const std::optional<QString>& oturum) {
@@ -452,23 +450,7 @@ void GoruntuleyiciServisi::dispose() {
 // ---------------------------------------------------------------- media
 
 void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
-  webrtc::Configuration yapilandirma;
-  if (liste.is_array()) {
-    for (const Json& s : liste) {
-      if (!s.is_object()) continue;
-      webrtc::IceServer e;
-      if (s.contains("urls")) {
-        if (s["urls"].is_string()) e.urls << QString::fromStdString(s["urls"].get<std::string>());
-        if (s["urls"].is_array())
-          for (const Json& u : s["urls"])
-            if (u.is_string()) e.urls << QString::fromStdString(u.get<std::string>());
-      }
-      if (s.contains("username") && s["username"].is_string()) e.username = QString::fromStdString(s["username"].get<std::string>());
-      if (s.contains("credential") && s["credential"].is_string())
-        e.credential = QString::fromStdString(s["credential"].get<std::string>());
-      yapilandirma.iceServers.push_back(e);
-    }
-  }
+  const webrtc::Configuration yapilandirma = HubSozlesmesi::iceYapilandirmasi(liste);
   auto* pc = new webrtc::PeerConnection(yapilandirma, webrtc::PeerConnection::Role::Receiver, this);
   _pc = pc;
   _uzakTanimVar = false;
@@ -504,7 +486,7 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
   connect(pc, &webrtc::PeerConnection::localIceCandidate, this,
           [this, pc](const QString& aday, const QString& mid, int index) {
             if (_pc != pc || aday.isEmpty() || !_hub || !oturumKimligi) return;
-            const Json a = arg3(*oturumKimligi, QStringLiteral("ice"), QString::fromStdString(adayMesaji(aday, mid, index).dump()));
+            const Json a = arg3(*oturumKimligi, QStringLiteral("ice"), adayMesaji(aday, mid, index));
             HubConnection* h = _hub.get();
             if (h->state() != HubConnection::State::Connected) return;
             HataKancalari::arkaplanda([](HubConnection* h, Json a) -> QCoro::Task<void> {
@@ -530,9 +512,9 @@ QCoro::Task<void> GoruntuleyiciServisi::_sinyal(Json a) {
     co_await pc->setRemoteDescription(teklif);
     if (!pc) co_return;
     _uzakTanimVar = true;
-    const std::vector<Aday> kuyruk = std::move(_bekleyenAdaylar);
+    const std::vector<HubSozlesmesi::Aday> kuyruk = std::move(_bekleyenAdaylar);
     _bekleyenAdaylar.clear();
-    for (const Aday& c : kuyruk) {
+    for (const HubSozlesmesi::Aday& c : kuyruk) {
       try {
         pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
       } catch (...) {
@@ -544,17 +526,13 @@ QCoro::Task<void> GoruntuleyiciServisi::_sinyal(Json a) {
     if (!pc || !_hub || !oturumKimligi) co_return;
     co_await _hub->invoke(Y::Sinyal, arg3(*oturumKimligi, QStringLiteral("answer"), yanit.sdp));
   } else if (tur == QLatin1String("ice")) {
-    const Json c = Json::parse(veri.toStdString(), nullptr, false);
-    if (!c.is_object()) co_return;
-    Aday aday;
-    aday.candidate = metinOf(c, "candidate");
-    aday.sdpMid = metinOf(c, "sdpMid");
-    if (c.contains("sdpMLineIndex")) aday.sdpMLineIndex = int(HubSozlesmesi::tamsayi(c["sdpMLineIndex"]).value_or(-1));
+    const auto aday = HubSozlesmesi::adayCoz(veri);
+    if (!aday) co_return;
     if (!_uzakTanimVar) {
-      _bekleyenAdaylar.push_back(aday);
+      _bekleyenAdaylar.push_back(*aday);
     } else {
       try {
-        pc->addIceCandidate(aday.candidate, aday.sdpMid, aday.sdpMLineIndex);
+        pc->addIceCandidate(aday->candidate, aday->sdpMid, aday->sdpMLineIndex);
       } catch (...) {
       }
     }

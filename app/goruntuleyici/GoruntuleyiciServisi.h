@@ -148,12 +148,7 @@ class GoruntuleyiciServisi : public QObject {
   QPointer<webrtc::DataChannel> _kontrolKanali;
   QString _parola;
   std::optional<std::pair<QString, QString>> _bekleyenSoru;  // (nonce, session id)
-  struct Aday {
-    QString candidate;
-    QString sdpMid;
-    int sdpMLineIndex = -1;
-  };
-  std::vector<Aday> _bekleyenAdaylar;
+  std::vector<HubSozlesmesi::Aday> _bekleyenAdaylar;
   bool _uzakTanimVar = false;
   WebRtcIstatistik _istatistik;
   int _bildirilenTur = 0;

@@ -69,12 +69,10 @@ ordered_json dizi3(const QString& a, const QString& b, const QString& c) {
   j.push_back(c.toStdString());
   return j;
 }
-ordered_json adayMesaji(const QString& aday, const QString& mid, int index) {
-  ordered_json j;
-  j["candidate"] = aday.toStdString();
-  j["sdpMid"] = mid.isEmpty() ? ordered_json() : ordered_json(mid.toStdString());
-  j["sdpMLineIndex"] = index >= 0 ? ordered_json(index) : ordered_json();
-  return j;
+QString adayMesaji(const QString& aday, const QString& mid, int index) {
+  return HubSozlesmesi::adayMetni(aday, mid.isEmpty() ? std::nullopt : std::optional<QString>(mid),
+                                  index >= 0 ? std::optional<int>(index) : std::nullopt)
+      .value_or(QString());
 }
 ordered_json tipli(const char* tur) {
   ordered_json j;
@@ -676,25 +674,6 @@ webrtc::ScreenSource kaynak(const Ekran& e) {
   s.drawCursor = true;
   return s;
 }
-webrtc::Configuration iceYapilandirmasi(const ordered_json& liste) {
-  webrtc::Configuration c;
-  if (!liste.is_array()) return c;
-  for (const ordered_json& m : liste) {
-    if (!m.is_object()) continue;
-    webrtc::IceServer s;
-    if (m.contains("urls")) {
-      if (m["urls"].is_string()) s.urls << QString::fromStdString(m["urls"].get<std::string>());
-      if (m["urls"].is_array())
-        for (const auto& u : m["urls"])
-          if (u.is_string()) s.urls << QString::fromStdString(u.get<std::string>());
-    }
-    if (m.contains("username") && m["username"].is_string()) s.username = QString::fromStdString(m["username"].get<std::string>());
-    if (m.contains("credential") && m["credential"].is_string())
-      s.credential = QString::fromStdString(m["credential"].get<std::string>());
-    c.iceServers.push_back(s);
-  }
-  return c;
-}
 }  // namespace
 
 QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json iceListesi) {
@@ -705,7 +684,7 @@ QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json ice
     if (ekranlar.empty()) throw KullaniciHatasi(t("Paylaşılacak ekran bulunamadı."));
     aktifEkran = ekranlar.front();
     _enjektor().hedefEkran = aktifEkran;
-    auto* pc = new webrtc::PeerConnection(iceYapilandirmasi(iceListesi), webrtc::PeerConnection::Role::Sender, this);
+    auto* pc = new webrtc::PeerConnection(HubSozlesmesi::iceYapilandirmasi(iceListesi), webrtc::PeerConnection::Role::Sender, this);
     esBaglantisi = pc;
     _uzakTanimVar = false;
     _bekleyenAdaylar.clear();
@@ -733,7 +712,7 @@ QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json ice
               if (esBaglantisi != pc || aday.isEmpty() || !hub) return;
               HubConnection* h = hub.get();
               if (h->state() != HubConnection::State::Connected) return;
-              const ordered_json a = dizi3(oturum, QStringLiteral("ice"), QString::fromStdString(adayMesaji(aday, mid, index).dump()));
+              const ordered_json a = dizi3(oturum, QStringLiteral("ice"), adayMesaji(aday, mid, index));
               HataKancalari::arkaplanda([](HubConnection* h, ordered_json a) -> QCoro::Task<void> {
                 try {
                   co_await h->invoke(HubSozlesmesi::Yontem::Sinyal, a);
@@ -771,20 +750,16 @@ QCoro::Task<void> HostServisi::_sinyal(ordered_json a) {
     co_await pc->setRemoteDescription(yanit);
     if (!pc) co_return;
     _uzakTanimVar = true;
-    const std::vector<Aday> kuyruk = std::move(_bekleyenAdaylar);
+    const std::vector<HubSozlesmesi::Aday> kuyruk = std::move(_bekleyenAdaylar);
     _bekleyenAdaylar.clear();
-    for (const Aday& c : kuyruk) pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
+    for (const HubSozlesmesi::Aday& c : kuyruk) pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
   } else if (tur == QLatin1String("ice")) {
-    const ordered_json c = ordered_json::parse(veri.toStdString(), nullptr, false);
-    if (!c.is_object()) co_return;
-    Aday aday;
-    aday.candidate = metinOf(c, "candidate");
-    aday.sdpMid = metinOf(c, "sdpMid");
-    if (c.contains("sdpMLineIndex")) aday.sdpMLineIndex = int(HubSozlesmesi::tamsayi(c["sdpMLineIndex"]).value_or(-1));
+    const auto aday = HubSozlesmesi::adayCoz(veri);
+    if (!aday) co_return;
     if (!_uzakTanimVar)
-      _bekleyenAdaylar.push_back(aday);
+      _bekleyenAdaylar.push_back(*aday);
     else
-      pc->addIceCandidate(aday.candidate, aday.sdpMid, aday.sdpMLineIndex);
+      pc->addIceCandidate(aday->candidate, aday->sdpMid, aday->sdpMLineIndex);
   }
 }
 

@@ -186,12 +186,7 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<void> _sinyal(nlohmann::ordered_json args);
   void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
   void _hostDurumGonder();
-  struct Aday {
-    QString candidate;
-    QString sdpMid;
-    int sdpMLineIndex = -1;
-  };
-  std::vector<Aday> _bekleyenAdaylar;
+  std::vector<HubSozlesmesi::Aday> _bekleyenAdaylar;
   bool _uzakTanimVar = false;
   std::optional<Yetenekler> _yetenekler;
   std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;

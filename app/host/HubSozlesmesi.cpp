@@ -97,4 +97,30 @@ std::optional<QString> adayMetni(const QString& aday, const std::optional<QStrin
   return QString::fromStdString(j.dump());
 }
 
+std::optional<Aday> adayCoz(const QString& metin) {
+  const json c = json::parse(metin.toStdString(), nullptr, false);
+  if (!c.is_object()) return std::nullopt;
+  Aday a;
+  if (auto v = c.find("candidate"); v != c.end() && v->is_string()) a.candidate = QString::fromStdString(v->get<std::string>());
+  if (auto v = c.find("sdpMid"); v != c.end() && v->is_string()) a.sdpMid = QString::fromStdString(v->get<std::string>());
+  if (auto v = c.find("sdpMLineIndex"); v != c.end()) a.sdpMLineIndex = int(tamsayi(*v).value_or(-1));
+  return a;
+}
+
+webrtc::Configuration iceYapilandirmasi(const json& liste) {
+  webrtc::Configuration c;
+  for (const json& m : iceSunuculari(liste)) {
+    webrtc::IceServer s;
+    const json urls = m.value("urls", json());
+    if (urls.is_string()) s.urls << QString::fromStdString(urls.get<std::string>());
+    if (urls.is_array())
+      for (const json& u : urls)
+        if (u.is_string()) s.urls << QString::fromStdString(u.get<std::string>());
+    if (auto u = metin(m.value("username", json()))) s.username = *u;
+    if (auto k = metin(m.value("credential", json()))) s.credential = *k;
+    c.iceServers.push_back(s);
+  }
+  return c;
+}
+
 }  // namespace HubSozlesmesi

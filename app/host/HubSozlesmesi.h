@@ -1,6 +1,8 @@
 #pragma once
 // The signalling hub's wire contract: method and event names, end codes and
 // the payloads, shared by the host and the viewer.
+#include "webrtc/Configuration.h"
+
 #include <QString>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -105,6 +107,18 @@ QString yanitMetni(const QString& kanit);
 // Candidate JSON text of "Sinyal" kind "ice"; none without a candidate text.
 std::optional<QString> adayMetni(const QString& aday, const std::optional<QString>& sdpMid,
                                  std::optional<int> sdpMLineIndex);
+
+// A remote candidate of "Sinyal" kind "ice" (sdpMLineIndex -1 when null).
+struct Aday {
+  QString candidate;
+  QString sdpMid;
+  int sdpMLineIndex = -1;
+};
+std::optional<Aday> adayCoz(const QString& metin);
+
+// Peer connection configuration from the ICE server list of "BaglantiKabulEdildi":
+// "urls" as given, "username"/"credential" only when present and not null.
+webrtc::Configuration iceYapilandirmasi(const json& liste);
 
 // A JSON number read as an integer (truncated), or none.
 std::optional<qint64> tamsayi(const json& j);

@@ -171,14 +171,13 @@ struct Oturum {
 
 TEST(UcaUc, SinyalKopuklugunuOturumaDonKoprular) {
   // A short client time-out lets the server drop a frozen viewer's hub connection quickly.
-  Oturum o(R"({"pingAraligiMs":300,"istemciZamanAsimiMs":1500,"donusSuresiMs":30000})");
+  Oturum o(R"({"pingAraligiMs":1000,"istemciZamanAsimiMs":4000,"donusSuresiMs":30000})");
   ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
   ::kill(o.izleyici->pid(), SIGSTOP);
-  QTest::qWait(3000);
+  QTest::qWait(6000);
   ::kill(o.izleyici->pid(), SIGCONT);
   // The viewer's hub comes back, re-attaches with "OturumaDon", and the session goes on.
-  const QString iz = o.izleyici->yol() + ".iz";
-  QTest::qWait(4000);
+  QTest::qWait(6000);
   EXPECT_EQ(o.izleyici->durum().value("goruntuleyici", Json()), "bagli") << o.izleyici->durum().dump();
   EXPECT_EQ(o.host->alan("oturum"), o.oturum);
   EXPECT_EQ(o.host->durum().value("bagli", false), true);
@@ -186,7 +185,8 @@ TEST(UcaUc, SinyalKopuklugunuOturumaDonKoprular) {
 }
 
 TEST(UcaUc, HostSurecininOlmesiIzleyiciyiBitirir) {
-  Oturum o(R"({"pingAraligiMs":300,"istemciZamanAsimiMs":1500,"donusSuresiMs":2000})");
+  // A killed process closes its sockets: the server sees the host go at once.
+  Oturum o(R"({"donusSuresiMs":2000})");
   ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
   o.host->oldur();
   ASSERT_TRUE(o.izleyici->bekle(

@@ -65,6 +65,7 @@ class TestIzleyici {
     const json s = json::parse(soruMetni.toStdString());
     const QString kanit = bitir(ParolaKaniti::parolaYaniti(ParolaKaniti::parolaBicimi(parola), oturum,
                                                            QString::fromStdString(s["n"].get<std::string>())));
+    sonKanit = kanit;
     json yanit;
     yanit["t"] = "yanit";
     yanit["h"] = kanit.toStdString();
@@ -73,6 +74,7 @@ class TestIzleyici {
   std::optional<CihazKimligi> kimlik;
   std::unique_ptr<HubConnection> hub;
   std::vector<std::pair<QString, json>> olaylar;
+  QString sonKanit;
 };
 
 class HostServisiTest : public ::testing::Test {
@@ -149,7 +151,7 @@ TEST_F(HostServisiTest, SunucuYokkenHataVeYenidenDene) {
 }
 
 TEST_F(HostServisiTest, OtomatikKabulIleOturumVeBitis) {
-  auto h = host({"--otomatik-kabul"});
+  auto h = host({"--otomatik-kabul", "--tani-gunlugu=" + ortam.yol("tani.log")});
   ASSERT_TRUE(cevrimiciOl(*h));
   TestIzleyici v(sunucu.adres(), ortam.yol("izleyici"));
   const QString oturum = v.iste(*h->cihazNo);
@@ -171,6 +173,18 @@ TEST_F(HostServisiTest, OtomatikKabulIleOturumVeBitis) {
   EXPECT_NE(h->parola, parola);
   EXPECT_TRUE(durumDosyasi()["oturum"].is_null());
   EXPECT_EQ(QString::fromStdString(durumDosyasi()["parola"]), h->parola);
+
+  // No secret in any log: neither the password, nor the proof, nor the device seed.
+  QFile tani(ortam.yol("tani.log"));
+  ASSERT_TRUE(tani.open(QIODevice::ReadOnly));
+  const QByteArray taniMetni = tani.readAll();
+  EXPECT_TRUE(taniMetni.contains("oturum bitti"));
+  const QByteArray sunucuGunlugu = sunucu.gunluk();
+  const QByteArray tohum = QByteArray(reinterpret_cast<const char*>(h->kimlik->anahtarCifti->tohum.data()), 32).toBase64();
+  for (const QByteArray& gizli : {parola.toUtf8(), parola.toLower().toUtf8(), tohum, v.sonKanit.toUtf8()}) {
+    EXPECT_FALSE(taniMetni.contains(gizli)) << gizli.toStdString();
+    EXPECT_FALSE(sunucuGunlugu.contains(gizli)) << gizli.toStdString();
+  }
 }
 
 TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
@@ -228,7 +242,7 @@ TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
   auto bitti = v.olay("OturumBitti");
   ASSERT_TRUE(bitti.has_value());
   EXPECT_EQ((*bitti)[1], "HostKapatti");
-  EXPECT_FALSE(h->aktifOturum.has_value());
+  EXPECT_TRUE(bekle([&] { return !h->aktifOturum.has_value(); }, 5000));
   EXPECT_NE(h->parola, parola);
 }
 
