@@ -151,12 +151,14 @@ struct Oturum {
   XGorunum hostEkrani{1280, 720}, izleyiciEkrani{1280, 800};
   std::unique_ptr<Uygulama> host, izleyici;
   QString no, parola, oturum;
+  bool girdiKuru = true;
 
   explicit Oturum(const QByteArray& sunucuAyari) : sunucu(sunucuAyari) {}
   bool kur() {
     if (!hostEkrani.hazir() || !izleyiciEkrani.hazir()) return false;
-    host = std::make_unique<Uygulama>("host", hostEkrani.ad(), ortam.yol(),
-                                      QStringList{"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--girdi-kuru"});
+    QStringList hostArg{"--sunucu=" + sunucu.adres(), "--otomatik-kabul"};
+    if (girdiKuru) hostArg << "--girdi-kuru";
+    host = std::make_unique<Uygulama>("host", hostEkrani.ad(), ortam.yol(), hostArg);
     if (!host->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) return false;
     no = host->alan("cihazNo");
     parola = host->alan("parola");
@@ -182,6 +184,27 @@ TEST(UcaUc, SinyalKopuklugunuOturumaDonKoprular) {
   EXPECT_EQ(o.host->alan("oturum"), o.oturum);
   EXPECT_EQ(o.host->durum().value("bagli", false), true);
   EXPECT_EQ(o.host->durum().value("durum", ""), "cevrimici");
+}
+
+TEST(UcaUc, IzleyiciHostunImleciniSurer) {
+  Oturum o(QByteArray{});
+  o.girdiKuru = false;
+  ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
+  std::optional<QRect> p;
+  ASSERT_TRUE(::bekle([&] { return (p = o.izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "))).has_value(); }, 10000));
+  // The picture of the 1280x720 host screen fitted in the viewer window.
+  const double s = std::min(p->width() / 1280.0, p->height() / 720.0);
+  const QPointF sol(p->x() + (p->width() - 1280 * s) / 2, p->y() + (p->height() - 720 * s) / 2);
+  // Entering the window is one event; the moves after it are the ones that travel.
+  o.izleyiciEkrani.fareTasi(int(sol.x() + 10), int(sol.y() + 10));
+  QTest::qWait(300);
+  const std::pair<double, double> noktalar[] = {{0.25, 0.75}, {0.9, 0.1}, {0.6, 0.4}};
+  for (const auto& [fx, fy] : noktalar) {
+    o.izleyiciEkrani.fareTasi(int(sol.x() + fx * 1280 * s), int(sol.y() + fy * 720 * s));
+    const QPoint beklenen(int(fx * 1280), int(fy * 720));
+    EXPECT_TRUE(::bekle([&] { return (o.hostEkrani.imlec() - beklenen).manhattanLength() <= 6; }, 5000))
+        << fx << "," << fy << " -> " << o.hostEkrani.imlec().x() << "," << o.hostEkrani.imlec().y();
+  }
 }
 
 TEST(UcaUc, HostSurecininOlmesiIzleyiciyiBitirir) {

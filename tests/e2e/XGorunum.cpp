@@ -139,3 +139,12 @@ void XGorunum::desenGoster() {
   XFreeGC(x, gc);
   XSync(x, False);
 }
+
+QPoint XGorunum::imlec() {
+  Display* x = d(_baglanti);
+  Window kok = 0, cocuk = 0;
+  int kx = 0, ky = 0, px = 0, py = 0;
+  unsigned maske = 0;
+  XQueryPointer(x, DefaultRootWindow(x), &kok, &cocuk, &kx, &ky, &px, &py, &maske);
+  return QPoint(kx, ky);
+}

@@ -3,6 +3,7 @@
 // and finding or closing top-level windows by title.
 #include <QImage>
 #include <QProcess>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@ class XGorunum {
   std::optional<QRect> pencere(const QString& onek);
   bool kapat(const QString& onek);
   void fareTasi(int x, int y);
+  QPoint imlec();
   void tikla(int dugme);
   // A full-screen override-redirect window painted in four coloured quadrants.
   void desenGoster();
