@@ -49,9 +49,17 @@ int main(int argc, char** argv)
     const int oturumSayisi = std::max(1, secenek(a, "--oturum", 300));
 
     QTemporaryDir dizin;
+    // All test devices come from one address: lift the per-address limits of a public server.
+    const QString ayar = dizin.filePath("bench-ayar.json");
+    {
+        QFile f(ayar);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write(R"({"yeniCihazSiniriSaat":100000000,"istekSiniriDakika":100000000,"raporSiniriDakika":100000000})");
+    }
     QProcess sunucu;
     sunucu.setProgram(QStringLiteral(ZELVANO_SUNUCU_YOLU));
-    sunucu.setArguments({"--port", "0", "--veri", dizin.path()});
+    sunucu.setArguments({"--port", "0", "--veri", dizin.path(), "--ayar", ayar});
     sunucu.setProcessChannelMode(QProcess::SeparateChannels);
     sunucu.setStandardErrorFile(QProcess::nullDevice());
     sunucu.start();
