@@ -15,6 +15,8 @@
 #include "host/EkranListesi.h"
 #include "host/GirdiEnjektoru.h"
 #include "host/IsciGirdiEnjektoru.h"
+#include "host/DosyaAlici.h"
+#include "host/PanoIzleyici.h"
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
 
@@ -418,6 +420,13 @@ QCoro::Task<void> HostServisi::oturumuBitir() {
 }
 
 QCoro::Task<void> HostServisi::_oturumuTemizle() {
+  if (_panoIzleyici) _panoIzleyici->durdur();
+  if (dosyaAlicisi) {
+    QPointer<DosyaAlici> alici = dosyaAlicisi;
+    dosyaAlicisi = nullptr;
+    co_await alici->kapat();
+    if (alici) alici->deleteLater();
+  }
   if (dosyaKanali) dosyaKanali->close();
   _tani(QStringLiteral("oturum bitti"));
   if (_girdiEnjektoru) _girdiEnjektoru->hepsiniBirak();
@@ -661,6 +670,20 @@ void HostServisi::dosyaIzniDegistir(bool acik) {
   if (acik && aktifOturum && !aktifOturum->dosyaIzinli) return;
   dosyaIzni = acik;
   notifyListeners();
+  if (!acik && dosyaAlicisi) {
+    HataKancalari::arkaplanda([](QPointer<DosyaAlici> a) -> QCoro::Task<void> {
+      if (a) co_await a->kapat();
+    }(dosyaAlicisi));
+  }
+}
+
+PanoIzleyici& HostServisi::panoIzleyici() {
+  if (!_panoIzleyici) {
+    _panoIzleyici = new PanoIzleyici(
+        [this] { return kontrolIzni && kontrolKanali && kontrolKanali->state() == webrtc::DataChannel::State::Open; },
+        [this](const ordered_json& m) { _kontrolGonder(m); }, this);
+  }
+  return *_panoIzleyici;
 }
 
 namespace {
@@ -706,7 +729,31 @@ QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json ice
         // A message that cannot be acted upon is dropped; the channel stays open.
       }
     });
-    dosyaKanali = pc->createDataChannel(QStringLiteral("dosya"));
+    webrtc::DataChannel* dosya = pc->createDataChannel(QStringLiteral("dosya"));
+    dosyaKanali = dosya;
+    if (dosyaAlicisi) dosyaAlicisi->deleteLater();
+    dosyaAlicisi = new DosyaAlici(
+        std::nullopt,
+        [this, dosya](const ordered_json& m) {
+          if (dosyaKanali == dosya && dosya->state() == webrtc::DataChannel::State::Open)
+            dosya->send(QString::fromStdString(m.dump()));
+        },
+        [this](const QString& bildirim) {
+          if (kanalKipi) return;
+          mesaj = bildirim;
+          notifyListeners();
+        },
+        DosyaAlici::enBuyukBoyut, this);
+    connect(dosyaAlicisi.data(), &DosyaAlici::degisti, this, [this] { notifyListeners(); });
+    connect(dosya, &webrtc::DataChannel::textMessage, this, [this, dosya](const QString& metin) {
+      if (dosyaKanali != dosya || !dosyaAlicisi) return;
+      HataKancalari::arkaplanda([](QPointer<DosyaAlici> a, QString m, bool izin) -> QCoro::Task<void> {
+        if (a) co_await a->kanalMetni(m, izin);
+      }(dosyaAlicisi, metin, dosyaIzni));
+    });
+    connect(dosya, &webrtc::DataChannel::binaryMessage, this, [this, dosya](const QByteArray& veri) {
+      if (dosyaKanali == dosya && dosyaAlicisi) dosyaAlicisi->ikili(veri);
+    });
     connect(pc, &webrtc::PeerConnection::localIceCandidate, this,
             [this, pc, oturum](const QString& aday, const QString& mid, int index) {
               if (esBaglantisi != pc || aday.isEmpty() || !hub) return;
@@ -771,6 +818,7 @@ void HostServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
       aktifOturum->bagli = true;
       if (!aktifOturum->baglandiZamani) aktifOturum->baglandiZamani = _saat->simdi();
     }
+    panoIzleyici().baslat();
     notifyListeners();
   } else if (s == webrtc::PeerConnection::State::Failed) {
     const bool bagliydi = aktifOturum && aktifOturum->bagli;
@@ -821,9 +869,7 @@ void HostServisi::_kontrolMesaji(const ordered_json& m) {
   if (tur == QLatin1String("lazer") || tur == QLatin1String("lazerBitti")) return;  // no laser on this platform
   if (!kontrolIzni) return;
   if (tur == QLatin1String("pano")) {
-    const QString metin = metinOf(m, "metin");
-    if (metin.size() > 65536) return;
-    if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) g->clipboard()->setText(metin);
+    panoIzleyici().yaz(metinOf(m, "metin"));
     return;
   }
   if (ayarlar.girdiKuru) {

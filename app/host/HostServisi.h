@@ -27,6 +27,8 @@ class Saat;
 class GirdiEnjektoru;
 class GoruntuleyiciServisi;
 class Onizlemeler;
+class DosyaAlici;
+class PanoIzleyici;
 namespace signalr {
 class HubConnection;
 }
@@ -139,6 +141,8 @@ class ZELVANO_API HostServisi : public QObject {
   bool kontrolIzni = true;
   bool sonGirisEkrani = false;
   std::optional<QString> kisitsizIsteyen;
+  QPointer<DosyaAlici> dosyaAlicisi;
+  PanoIzleyici& panoIzleyici();
   const Yetenekler& yetenekler();
   GirdiEnjektoru& _enjektor();
   void _kontrolGonder(const nlohmann::ordered_json& mesaj);
@@ -191,6 +195,7 @@ class ZELVANO_API HostServisi : public QObject {
   std::optional<Yetenekler> _yetenekler;
   std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;
   std::unique_ptr<Onizlemeler> _onizlemeler;
+  PanoIzleyici* _panoIzleyici = nullptr;
   bool _ayniOturum(const QString& kimlik) const;
   Saat* _saat;
 };
