@@ -1,5 +1,7 @@
 #include "arayuz/AnaEkran.h"
 
+#include "goruntuleyici/SonBaglanilanlar.h"
+
 #include "arayuz/DilSecici.h"
 #include "arayuz/IstekKarti.h"
 #include "arayuz/Kutu.h"
@@ -158,10 +160,6 @@ KvkkEkrani* AnaEkran::kvkkEkrani() const { return _kvkk; }
 _Uyari* AnaEkran::baglantiSorunu() const { return _sorun; }
 _IstekKarti* AnaEkran::istekKarti() const { return _istek; }
 
-QString AnaEkran::numaraBicimi(const QString& no) {
-  if (no.size() != 9) return no;
-  return no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6);
-}
 
 void AnaEkran::yenile() {
   // Consent comes before everything: nothing else may show until it is answered.

@@ -21,8 +21,6 @@ class AnaEkran : public QWidget {
   Q_OBJECT
  public:
   AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust = nullptr);
-  // "123 456 789" for a nine-digit number.
-  static QString numaraBicimi(const QString& no);
   // How long a notice stays on screen; tests shorten it.
   static int bildirimSuresiMs;
 
