@@ -19,6 +19,8 @@ PKGS=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-nice gstreamer1.0-x libnice-dev
   # X server for tests and screenshots
   xvfb xauth x11-utils x11-apps imagemagick
+  # VNC pair the session benchmark compares against
+  x11vnc tigervnc-viewer
   # fonts (a sans-serif close to the theme font; Noto for Arabic and Cyrillic)
   fonts-noto-core fonts-dejavu-core
   # tests

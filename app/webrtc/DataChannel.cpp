@@ -95,7 +95,8 @@ DataChannel::State DataChannel::state() const {
   if (_connectionClosed) return State::Closed;
   GstWebRTCDataChannelState s = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
   g_object_get(gstChannel(_channel), "ready-state", &s, nullptr);
-  switch (s) {
+  switch (int(s)) {
+    case 0:  // not yet set: a channel that waits for SCTP
     case GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING:
       return State::Connecting;
     case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN:

@@ -32,14 +32,15 @@ struct Promise::State {
   bool done = false;  // main thread
   StructurePtr reply;
   QString error;
+  QString cancelled;  // main thread; wins over a reply still on its way
   std::coroutine_handle<> waiter;
   std::atomic<bool> answered{false};  // any thread
 
   void complete(StructurePtr r, QString e) {
     if (done) return;
     done = true;
-    reply = std::move(r);
-    error = std::move(e);
+    reply = cancelled.isEmpty() ? std::move(r) : nullptr;
+    error = cancelled.isEmpty() ? std::move(e) : cancelled;
     if (auto h = std::exchange(waiter, {})) h.resume();
   }
 };
@@ -87,12 +88,13 @@ Promise::Promise()
       _promise(gst_promise_new_with_change_func(changed, new StateRef(_state), released),
                [](GstPromise* p) { gst_promise_unref(p); }) {}
 
-void Promise::cancel(const QString& why) { cancel(_state, why); }
-
 void Promise::cancel(const std::weak_ptr<State>& weak, const QString& why) {
   auto state = weak.lock();
-  if (!state || state->answered.exchange(true)) return;
-  post([state, why] { state->complete(nullptr, why); });
+  if (!state || state->done) return;
+  // The waiter may belong to an object about to go: whatever GStreamer
+  // answers now, the waiter sees the cancellation.
+  state->cancelled = why;
+  if (!state->answered.exchange(true)) post([state, why] { state->complete(nullptr, why); });
 }
 
 bool Promise::await_ready() const noexcept { return _state->done; }

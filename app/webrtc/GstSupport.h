@@ -75,9 +75,6 @@ class Promise {
 
   // The promise to give to GStreamer (borrowed; emitters take their own reference).
   GstPromise* get() const { return _promise.get(); }
-  // Makes the waiter fail with `why` (main thread), e.g. when the connection closes.
-  void cancel(const QString& why);
-
   struct State;
   bool await_ready() const noexcept;
   void await_suspend(std::coroutine_handle<> h) noexcept;
@@ -86,6 +83,7 @@ class Promise {
   StructurePtr await_resume();
 
   std::weak_ptr<State> state() const { return _state; }
+  // Makes the waiter fail with `why` (main thread), e.g. when the connection closes.
   static void cancel(const std::weak_ptr<State>& state, const QString& why);
 
  private:

@@ -17,10 +17,13 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace webrtc {
 
@@ -36,14 +39,18 @@ constexpr guint kLatencyMs = 20;
 constexpr int kVp8Payload = 96;
 constexpr int kH264Payload = 102;
 
-// RTCP APP packet by which the sender tells the receiver the round-trip time
-// it measured (the receiver of a one-way stream has no way to measure it).
-constexpr char kRttAppName[] = "ZLVN";
-constexpr guint kRttAppSubtype = 1;
+// RTCP APP packets between two of our peers: the sender tells the receiver
+// the round-trip time it measured (the receiver of a one-way stream cannot
+// measure it), and a closing peer says so at once. Other stacks ignore them.
+constexpr char kAppName[] = "ZLVN";
+constexpr guint kRoundTripSubtype = 1;
+constexpr guint kLeavingSubtype = 2;
 
-// Lets a closing peer's goodbyes (SCTP stream resets, RTCP BYE) leave before
-// the pipeline stops.
-constexpr int kGoodbyeMs = 200;
+// A closing peer keeps its pipeline until its goodbyes (the RTCP packet, SCTP
+// stream resets) are out: at least the first, at most the second. Early RTCP
+// is not always allowed; the next regular one comes within a second.
+constexpr int kGoodbyeMinMs = 100;
+constexpr int kGoodbyeMaxMs = 1500;
 
 PeerConnection::State fromGst(GstWebRTCPeerConnectionState s) {
   switch (s) {
@@ -189,6 +196,12 @@ QVariantMap toReport(const GstStructure* s) {
   return m;
 }
 
+// The sender's frame-rate limit applies whatever the source asks for.
+ScreenSource limited(ScreenSource s) {
+  s.maxFps = std::clamp(s.maxFps, 1, video::kMaxFps);
+  return s;
+}
+
 // A channel reference on its way to the main thread; released if it never
 // gets there.
 struct ChannelRef {
@@ -255,6 +268,7 @@ struct PeerConnection::Private {
 
   // Receiving side: set from the streaming thread, handed over by post.
   GstElement* appsink = nullptr;  // ref
+  GstElement* decoder = nullptr;  // ref; the decoder branch
 
   GstElement* pipeline() const { return gst->pipeline; }
 
@@ -288,6 +302,13 @@ struct PeerConnection::Bridge {
   std::atomic<qint64> lastReceivedUs{0};
   std::atomic<quint32> roundTripUs{0};
   std::atomic<guint> ssrc{0};
+  std::atomic<bool> leaving{false};
+  // Feedback the sending side received (webrtcbin reports none of it).
+  std::atomic<quint32> firReceived{0};
+  std::atomic<quint32> pliReceived{0};
+  std::atomic<quint32> nackReceived{0};
+  std::atomic<bool> goodbyeSent{false};
+  bool sendsRoundTrip = false;  // set before the RTCP handlers are connected
   std::shared_ptr<VideoCounters> sent = std::make_shared<VideoCounters>();
   std::shared_ptr<VideoCounters> received = std::make_shared<VideoCounters>();
 
@@ -368,29 +389,40 @@ struct PeerConnection::Bridge {
     if (s == GST_WEBRTC_SCTP_TRANSPORT_STATE_CLOSED)
       deliver(gst::shared<Bridge>(data), [](PeerConnection* pc) { pc->onRemoteLeft(); });
   }
-  // Sender: appends the measured round-trip time to outgoing RTCP.
+  // Appends our APP packets to outgoing RTCP.
   static gboolean onSendingRtcp(GObject*, GstBuffer* buffer, gboolean, gpointer data) {
     auto& b = gst::data<Bridge>(data);
+    const bool leaving = b.leaving.load();
     const quint32 rtt = b.roundTripUs.load(std::memory_order_relaxed);
-    if (rtt == 0) return FALSE;
+    if (!leaving && (rtt == 0 || !b.sendsRoundTrip)) return FALSE;
     GstRTCPBuffer rtcp = GST_RTCP_BUFFER_INIT;
     if (!gst_rtcp_buffer_map(buffer, GST_MAP_READWRITE, &rtcp)) return FALSE;
     GstRTCPPacket packet;
     if (gst_rtcp_buffer_add_packet(&rtcp, GST_RTCP_TYPE_APP, &packet)) {
-      gst_rtcp_packet_app_set_subtype(&packet, kRttAppSubtype);
+      gst_rtcp_packet_app_set_subtype(&packet, leaving ? kLeavingSubtype : kRoundTripSubtype);
       gst_rtcp_packet_app_set_ssrc(&packet, b.ssrc.load(std::memory_order_relaxed));
-      gst_rtcp_packet_app_set_name(&packet, kRttAppName);
-      if (gst_rtcp_packet_app_set_data_length(&packet, 1)) GST_WRITE_UINT32_BE(gst_rtcp_packet_app_get_data(&packet), rtt);
+      gst_rtcp_packet_app_set_name(&packet, kAppName);
+      if (gst_rtcp_packet_app_set_data_length(&packet, 1))
+        GST_WRITE_UINT32_BE(gst_rtcp_packet_app_get_data(&packet), leaving ? 0 : rtt);
     }
     gst_rtcp_buffer_unmap(&rtcp);
-    return FALSE;
+    if (leaving) b.goodbyeSent = true;
+    return leaving;
   }
-  // Receiver: takes the sender's round-trip time.
+  static void onFeedback(GObject*, guint type, guint fbtype, guint, guint, GstBuffer*, gpointer data) {
+    auto& b = gst::data<Bridge>(data);
+    if (type == GST_RTCP_TYPE_PSFB && fbtype == GST_RTCP_PSFB_TYPE_PLI) ++b.pliReceived;
+    if (type == GST_RTCP_TYPE_PSFB && fbtype == GST_RTCP_PSFB_TYPE_FIR) ++b.firReceived;
+    if (type == GST_RTCP_TYPE_RTPFB && fbtype == GST_RTCP_RTPFB_TYPE_NACK) ++b.nackReceived;
+  }
   static void onAppRtcp(GObject*, guint subtype, guint, const gchar* name, GstBuffer* payload, gpointer data) {
-    if (subtype != kRttAppSubtype || g_strcmp0(name, kRttAppName) != 0 || !payload) return;
+    if (g_strcmp0(name, kAppName) != 0) return;
+    auto b = gst::shared<Bridge>(data);
     guint8 bytes[4];
-    if (gst_buffer_extract(payload, 0, bytes, 4) == 4)
-      gst::data<Bridge>(data).roundTripUs.store(GST_READ_UINT32_BE(bytes), std::memory_order_relaxed);
+    if (subtype == kRoundTripSubtype && payload && gst_buffer_extract(payload, 0, bytes, 4) == 4)
+      b->roundTripUs.store(GST_READ_UINT32_BE(bytes), std::memory_order_relaxed);
+    else if (subtype == kLeavingSubtype)
+      deliver(b, [](PeerConnection* pc) { pc->onRemoteLeft(); });
   }
 };
 
@@ -416,12 +448,15 @@ void PeerConnection::Bridge::onPadAdded(GstElement* webrtcbin, GstPad* pad, gpoi
       gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Bridge>(b),
                                  [](gpointer p) { delete static_cast<std::shared_ptr<Bridge>*>(p); });
       // Posted before the first sample can be.
-      deliver(b, [sink = GST_ELEMENT(gst_object_ref(sink)), codec](PeerConnection* pc) {
+      auto hold = [](GstElement* e) {
+        return std::shared_ptr<GstElement>(GST_ELEMENT(gst_object_ref(e)), [](GstElement* x) { gst_object_unref(x); });
+      };
+      deliver(b, [sinkRef = hold(sink), binRef = hold(branch), codec](PeerConnection* pc) {
         if (!pc->d->closed && !pc->d->appsink) {
-          pc->d->appsink = GST_ELEMENT(gst_object_ref(sink));
+          pc->d->appsink = GST_ELEMENT(gst_object_ref(sinkRef.get()));
+          pc->d->decoder = GST_ELEMENT(gst_object_ref(binRef.get()));
           pc->d->codec = codec;
         }
-        gst_object_unref(sink);
       });
       gst_object_unref(sink);
     }
@@ -703,7 +738,7 @@ void PeerConnection::startSending() {
 
   QString error;
   GstElement* encoder = video::createEncoder(chosen->name, chosen->payloadType, d->ssrc, d->bridge->sent, &error);
-  GstElement* capture = encoder ? capture::create(*d->screen, &error) : nullptr;
+  GstElement* capture = encoder ? capture::create(limited(*d->screen), &error) : nullptr;
   if (!encoder || !capture) {
     if (encoder) gst_object_unref(encoder);
     gst_object_unref(sinkPad);
@@ -732,7 +767,7 @@ bool PeerConnection::replaceScreenSource(const ScreenSource& source) {
   d->screen = source;
   if (!d->capture) return true;  // used when the answer arrives
   QString error;
-  GstElement* fresh = capture::create(source, &error);
+  GstElement* fresh = capture::create(limited(source), &error);
   if (!fresh) {
     emit mediaError(error);
     return false;
@@ -754,13 +789,21 @@ bool PeerConnection::replaceScreenSource(const ScreenSource& source) {
 }
 
 void PeerConnection::requestKeyFrame() {
-  if (!d->encoder) return;
-  GstElement* enc = gst_bin_get_by_name(GST_BIN(d->encoder), "enc");
-  if (!enc) return;
-  GstPad* pad = gst_element_get_static_pad(enc, "src");
-  gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
-  gst_object_unref(pad);
-  gst_object_unref(enc);
+  if (d->closed) return;
+  if (d->encoder) {
+    // Into the encoder, as a request from the network would arrive.
+    if (GstElement* enc = gst_bin_get_by_name(GST_BIN(d->encoder), "enc")) {
+      GstPad* pad = gst_element_get_static_pad(enc, "src");
+      gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+      gst_object_unref(pad);
+      gst_object_unref(enc);
+    }
+  } else if (d->decoder) {
+    // Upstream into webrtcbin, whose RTP session turns it into FIR/PLI.
+    GstPad* pad = gst_element_get_static_pad(d->decoder, "sink");
+    gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    gst_object_unref(pad);
+  }
 }
 
 void PeerConnection::hookTransport() {
@@ -799,10 +842,23 @@ void PeerConnection::hookTransport() {
     if (rtpbin) g_signal_emit_by_name(rtpbin, "get-internal-session", 0u, &session);
     if (session) {
       d->gst->session = session;
+      // RTCP at least every 1.5 s instead of up to 7.5 s (the RFC 3550 default
+      // minimum of 5 s, randomised): fresher round-trip and loss figures, and
+      // the sending side, which receives nothing but RTCP, is never silent
+      // for long while the peer lives.
+      if (g_object_class_find_property(G_OBJECT_GET_CLASS(session), "rtcp-min-interval"))
+        g_object_set(session, "rtcp-min-interval", guint64(GST_SECOND), nullptr);
+      d->bridge->sendsRoundTrip = d->role == Role::Sender;
+      if (d->role == Role::Receiver && g_object_class_find_property(G_OBJECT_GET_CLASS(session), "internal-ssrc")) {
+        guint own = 0;
+        g_object_get(session, "internal-ssrc", &own, nullptr);
+        d->bridge->ssrc = own;
+      }
+      // Stays connected until the pipeline is gone: it carries the goodbye.
+      gst::connect(session, "on-sending-rtcp", G_CALLBACK(Bridge::onSendingRtcp), d->bridge);
+      d->connect(session, "on-app-rtcp", G_CALLBACK(Bridge::onAppRtcp), d->bridge);
       if (d->role == Role::Sender)
-        d->connect(session, "on-sending-rtcp", G_CALLBACK(Bridge::onSendingRtcp), d->bridge);
-      else
-        d->connect(session, "on-app-rtcp", G_CALLBACK(Bridge::onAppRtcp), d->bridge);
+        d->connect(session, "on-feedback-rtcp", G_CALLBACK(Bridge::onFeedback), d->bridge);
       d->connect(rtpbin, "on-bye-ssrc", G_CALLBACK(Bridge::onBye), d->bridge);
     }
     if (rtpbin) gst_object_unref(rtpbin);
@@ -858,7 +914,11 @@ void PeerConnection::updateState() {
   if (d->closed) return;
   GstWebRTCPeerConnectionState s = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
   g_object_get(d->webrtcbin, "connection-state", &s, nullptr);
-  setState(d->liveness->state(fromGst(s), g_get_monotonic_time()));
+  const State next = d->liveness->state(fromGst(s), g_get_monotonic_time());
+  if (next != d->state && next != fromGst(s))
+    qCDebug(lcPeer) << "webrtcbin says" << toString(fromGst(s)) << "- nothing received for"
+                    << (g_get_monotonic_time() - d->bridge->lastReceivedUs.load()) / 1000 << "ms";
+  setState(next);
 }
 
 void PeerConnection::setState(State state) {
@@ -990,6 +1050,9 @@ Stats PeerConnection::buildStats(const GstStructure* reply) const {
       r.insert(QStringLiteral("framesPerSecond"), sent.currentFps(g_get_monotonic_time()));
       r.insert(QStringLiteral("frameWidth"), sent.width.load());
       r.insert(QStringLiteral("frameHeight"), sent.height.load());
+      r.insert(QStringLiteral("firCount"), d->bridge->firReceived.load());
+      r.insert(QStringLiteral("pliCount"), d->bridge->pliReceived.load());
+      r.insert(QStringLiteral("nackCount"), d->bridge->nackReceived.load());
     } else if (type == QStringLiteral("inbound-rtp") && r.value(QStringLiteral("kind")) == QStringLiteral("video")) {
       videoCodecId = r.value(QStringLiteral("codecId")).toString();
       const quint64 in = received.framesIn.load();
@@ -1025,15 +1088,22 @@ void PeerConnection::close() {
   d->watchdog.stop();
   for (const auto& w : d->pending) gst::Promise::cancel(w, QStringLiteral("connection closed"));
   d->pending.clear();
+
+  // Goodbyes: an RTCP packet saying we leave (sent at once), open channels
+  // reset (the remote side sees them close).
+  bool goodbye = false;
+  if (d->gst->session && d->everConnected) {
+    d->bridge->leaving = true;
+    gboolean sent = FALSE;
+    g_signal_emit_by_name(d->gst->session, "send-rtcp-full", guint64(0), &sent);
+    goodbye = true;
+  }
   for (auto& [instance, id] : d->handlers) {
     g_signal_handler_disconnect(instance, id);
     g_object_unref(instance);
   }
   d->handlers.clear();
 
-  // Goodbyes: open channels are reset (the remote side sees them close) and
-  // the video stream ends with an RTCP BYE.
-  bool goodbye = false;
   for (DataChannel* c : findChildren<DataChannel*>(Qt::FindDirectChildrenOnly)) {
     if (c->state() == DataChannel::State::Open) {
       c->close();
@@ -1042,21 +1112,38 @@ void PeerConnection::close() {
     c->connectionClosed();
   }
   if (d->capture) {
-    gst_element_send_event(d->capture, gst_event_new_eos());
-    goodbye = true;
+    // The capture stops now: it holds a connection to the display.
+    gst_element_set_locked_state(d->capture, TRUE);
+    gst_element_set_state(d->capture, GST_STATE_NULL);
   }
 
   if (d->appsink) gst_object_unref(d->appsink);
-  d->appsink = nullptr;
+  if (d->decoder) gst_object_unref(d->decoder);
+  d->appsink = d->decoder = nullptr;
   if (d->transceiver) gst_object_unref(d->transceiver);
   d->transceiver = nullptr;
   d->capture = d->encoder = d->webrtcbin = nullptr;
 
   std::shared_ptr<Pipeline> pipeline = std::move(d->gst);
   d->gst = std::make_shared<Pipeline>();
-  if (goodbye && d->playing && QCoreApplication::instance())
-    QTimer::singleShot(kGoodbyeMs, QCoreApplication::instance(), [pipeline] {});
-  // else: stopped here, with the last reference.
+  if (goodbye && d->playing && QCoreApplication::instance()) {
+    // The timer belongs to the application: the pipeline goes with it at the
+    // latest.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(20);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, pipeline, bridge = d->bridge, since]() mutable {
+      if (!pipeline) return;
+      const qint64 ms = since.elapsed();
+      if ((bridge->goodbyeSent && ms >= kGoodbyeMinMs) || ms >= kGoodbyeMaxMs) {
+        pipeline.reset();
+        timer->deleteLater();
+      }
+    });
+    timer->start();
+  }
+  // Otherwise it stops here, with the last reference.
 }
 
 }  // namespace webrtc

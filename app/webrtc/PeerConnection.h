@@ -60,6 +60,9 @@ class PeerConnection : public QObject {
   bool replaceScreenSource(const ScreenSource& source);
   // Codec of the video being sent or received ("H264", "VP8"); empty before it is known.
   QString videoCodec() const;
+  // A key frame soon: the sending side encodes one, the receiving side asks
+  // the sender for one (RTCP FIR/PLI). For a broken or missing picture.
+  void requestKeyFrame();
 
   QCoro::Task<Stats> getStats();
 
@@ -69,6 +72,10 @@ class PeerConnection : public QObject {
  signals:
   // `sdpMid` is that of the offer's m-line the candidate belongs to.
   void localIceCandidate(const QString& candidate, const QString& sdpMid, int sdpMLineIndex);
+  // From ICE and DTLS, and from what arrives: with video negotiated, a peer
+  // that closed (it says so over RTCP) or went silent is disconnected at once
+  // or after Configuration::disconnectedAfter, failed after failedAfter.
+  // close() itself emits nothing.
   void connectionStateChanged(webrtc::PeerConnection::State state);
   // A channel opened by the remote side.
   void dataChannel(webrtc::DataChannel* channel);
@@ -95,7 +102,6 @@ class PeerConnection : public QObject {
   void checkActivity();
   void hookTransport();
   void startSending();
-  void requestKeyFrame();
   Stats buildStats(const _GstStructure* reply) const;
 };
 

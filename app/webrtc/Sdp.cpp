@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace webrtc::sdp {
 
@@ -33,17 +32,6 @@ QHash<int, QString> rtpmaps(const QStringList& section) {
   for (const auto& l : section) {
     const auto m = re.match(l);
     if (m.hasMatch()) r.insert(m.captured(1).toInt(), m.captured(2).toUpper());
-  }
-  return r;
-}
-
-// payload type -> apt of a=fmtp:<pt> apt=<n>
-QHash<int, int> rtxApt(const QStringList& section) {
-  QHash<int, int> r;
-  static const QRegularExpression re(QStringLiteral("^a=fmtp:(\\d+) .*\\bapt=(\\d+)"));
-  for (const auto& l : section) {
-    const auto m = re.match(l);
-    if (m.hasMatch()) r.insert(m.captured(1).toInt(), m.captured(2).toInt());
   }
   return r;
 }
@@ -90,38 +78,6 @@ std::optional<Codec> firstVideoCodec(const QString& sdp, const QString& fallback
     return std::nullopt;
   }
   return std::nullopt;
-}
-
-QString keepVideoCodecs(const QString& sdp, const QStringList& names) {
-  QStringList wanted;
-  for (const auto& n : names) wanted.append(n.toUpper());
-  QStringList out;
-  static const QRegularExpression attr(QStringLiteral("^a=(rtpmap|fmtp|rtcp-fb):(\\d+)[ \\s]"));
-  for (const auto& sec : sections(sdp)) {
-    if (sec.isEmpty()) continue;
-    if (!sec.first().startsWith(QStringLiteral("m=video"))) {
-      out.append(sec);
-      continue;
-    }
-    const auto maps = rtpmaps(sec);
-    const auto apt = rtxApt(sec);
-    QSet<int> keep;
-    for (auto it = maps.begin(); it != maps.end(); ++it)
-      if (wanted.contains(it.value())) keep.insert(it.key());
-    for (auto it = apt.begin(); it != apt.end(); ++it)
-      if (keep.contains(it.value())) keep.insert(it.key());
-    QStringList head = sec.first().split(' ', Qt::SkipEmptyParts);
-    QStringList kept = head.mid(0, 3);
-    for (const auto& p : head.mid(3))
-      if (keep.contains(p.toInt())) kept.append(p);
-    out.append(kept.join(' '));
-    for (qsizetype i = 1; i < sec.size(); ++i) {
-      const auto m = attr.match(sec[i]);
-      if (m.hasMatch() && !keep.contains(m.captured(2).toInt())) continue;
-      out.append(sec[i]);
-    }
-  }
-  return out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
 }  // namespace webrtc::sdp

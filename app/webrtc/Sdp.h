@@ -18,8 +18,4 @@ struct Codec {
 // name comes from that description's rtpmap, else from `fallbackSdp`'s.
 std::optional<Codec> firstVideoCodec(const QString& sdp, const QString& fallbackSdp = {});
 
-// The description with the video m-lines reduced to the codecs named in
-// `names` (and their retransmission payloads).
-QString keepVideoCodecs(const QString& sdp, const QStringList& names);
-
 }  // namespace webrtc::sdp

@@ -43,16 +43,11 @@ GstPadProbeReturn rawProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
   return GST_PAD_PROBE_OK;
 }
 
-// Encoder output: frames and key frames; upstream key-unit requests.
+// Encoder output: frames and key frames.
 GstPadProbeReturn encodedProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
   auto& c = **static_cast<CountersRef*>(data);
-  if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-    GstBuffer* b = GST_PAD_PROBE_INFO_BUFFER(info);
-    c.countFrame(nowUs(), !GST_BUFFER_FLAG_IS_SET(b, GST_BUFFER_FLAG_DELTA_UNIT));
-  } else if (info->type & GST_PAD_PROBE_TYPE_EVENT_UPSTREAM) {
-    if (gst_video_event_is_force_key_unit(GST_PAD_PROBE_INFO_EVENT(info)))
-      c.keyFrameRequests.fetch_add(1, std::memory_order_relaxed);
-  }
+  GstBuffer* b = GST_PAD_PROBE_INFO_BUFFER(info);
+  c.countFrame(nowUs(), !GST_BUFFER_FLAG_IS_SET(b, GST_BUFFER_FLAG_DELTA_UNIT));
   return GST_PAD_PROBE_OK;
 }
 
@@ -206,10 +201,11 @@ GstElement* createEncoder(const QString& codec, int payloadType, guint ssrc, con
   } else {
     encoder = make("vp8enc", "enc");
     if (encoder) {
-      g_object_set(encoder, "deadline", gint64(1), "cpu-used", 8, "lag-in-frames", 0, "target-bitrate",
-                   kMaxBitrate, "threads", 2, "static-threshold", 100, "buffer-size", 1000,
-                   "buffer-initial-size", 500, "buffer-optimal-size", 600, "undershoot", 95, "max-quantizer", 56,
-                   nullptr);
+      // Real time: fastest speed (slower ones fall below 20 fps at 1080p
+      // here), no look-ahead, a short rate-control buffer.
+      g_object_set(encoder, "deadline", gint64(1), "cpu-used", 16, "lag-in-frames", 0, "target-bitrate",
+                   kMaxBitrate, "threads", 2, "static-threshold", 100, "buffer-size", 1000, "buffer-initial-size",
+                   500, "buffer-optimal-size", 600, "undershoot", 100, "overshoot", 15, nullptr);
       gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
       gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default+partitions");
       gst_util_set_object_arg(G_OBJECT(encoder), "keyframe-mode", "disabled");
@@ -230,8 +226,7 @@ GstElement* createEncoder(const QString& codec, int payloadType, guint ssrc, con
   addProbe(in, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM), rawProbe, counters);
   gst_object_unref(in);
   GstPad* out = gst_element_get_static_pad(encoder, "src");
-  addProbe(out, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_UPSTREAM), encodedProbe,
-           counters);
+  addProbe(out, GST_PAD_PROBE_TYPE_BUFFER, encodedProbe, counters);
   gst_object_unref(out);
   return result;
 }

@@ -10,7 +10,6 @@ struct VideoCounters {
   std::atomic<quint64> framesIn{0};   // sender: raw frames into the encoder; receiver: frames into the decoder
   std::atomic<quint64> frames{0};     // frames encoded / decoded
   std::atomic<quint64> keyFrames{0};  // key frames encoded / received for decoding
-  std::atomic<quint64> keyFrameRequests{0};  // force-key-unit requests that reached the encoder
   std::atomic<quint64> dropped{0};           // frames the decoder dropped (its QoS reports)
   std::atomic<int> width{0};
   std::atomic<int> height{0};

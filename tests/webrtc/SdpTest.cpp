@@ -1,4 +1,4 @@
-// SDP readings, the answer edit and the ICE server URIs: plain functions.
+// SDP readings and the ICE server URIs: plain functions.
 #include "webrtc/IceServers.h"
 #include "webrtc/Sdp.h"
 
@@ -62,21 +62,6 @@ TEST(Sdp, FirstVideoCodecSkipsRetransmissionAndUsesFallbackNames) {
   EXPECT_EQ(sdp::firstVideoCodec(bare, kOffer)->name, "H264");
   // A rejected or absent video line.
   EXPECT_FALSE(sdp::firstVideoCodec("v=0\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"));
-}
-
-TEST(Sdp, KeepVideoCodecsDropsOthersWithTheirRetransmission) {
-  const QString vp8 = sdp::keepVideoCodecs(kOffer, {"vp8"});
-  EXPECT_TRUE(vp8.contains("m=video 9 UDP/TLS/RTP/SAVPF 96 97\r\n"));
-  EXPECT_FALSE(vp8.contains("H264"));
-  EXPECT_FALSE(vp8.contains("a=fmtp:103"));
-  EXPECT_FALSE(vp8.contains("a=rtcp-fb:102"));
-  EXPECT_TRUE(vp8.contains("a=fmtp:97 apt=96"));
-  EXPECT_TRUE(vp8.contains("a=ssrc:1 cname:x"));
-  EXPECT_TRUE(vp8.contains("m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:application1"));
-  EXPECT_EQ(sdp::firstVideoCodec(vp8)->name, "VP8");
-  const QString h264 = sdp::keepVideoCodecs(kOffer, {"H264"});
-  EXPECT_TRUE(h264.contains("m=video 9 UDP/TLS/RTP/SAVPF 102 103\r\n"));
-  EXPECT_EQ(sdp::firstVideoCodec(h264)->payloadType, 102);
 }
 
 TEST(IceServers, W3cUrlsBecomeGstreamerUris) {

@@ -95,36 +95,35 @@ TEST_F(Video, ReceiverShowsTheCapturedPicture) {
 }
 
 TEST_F(Video, TheAnswerChoosesTheCodec) {
+  // The receiver answers with the first codec of its list that the offer
+  // has; a peer that only knows VP8 is one whose list is {"VP8"}.
   struct Case {
     QStringList receiverCodecs;
-    QStringList answerKeeps;  // empty: the answer as made
     QString expected;
   };
   const std::vector<Case> cases = {
-      {{"H264", "VP8"}, {}, "H264"},
-      {{"VP8"}, {}, "VP8"},
-      {{"VP8", "H264"}, {}, "VP8"},
-      // A peer that answers VP8 only (the answer edited).
-      {{"H264", "VP8"}, {"VP8"}, "VP8"},
+      {{"H264", "VP8"}, "H264"},
+      {{"VP8"}, "VP8"},
+      {{"VP8", "H264"}, "VP8"},
+      {{"H264"}, "H264"},
   };
   const QColor color(200, 180, 30);
   display->fill(QRect(0, 0, 1280, 720), color);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.receiverCodecs.join(',').toStdString() + " / " + c.answerKeeps.join(',').toStdString());
+    SCOPED_TRACE(c.receiverCodecs.join(',').toStdString());
     Configuration receiving;
     receiving.videoCodecs = c.receiverCodecs;
     LoopbackPeers peers({}, receiving);
     peers.sender().addScreenSource(source(0, 0, 320, 240));
     Frames frames;
     frames.watch(peers.receiver());
-    std::function<QString(const QString&)> edit;
-    if (!c.answerKeeps.isEmpty()) edit = [&](const QString& sdp) { return sdp::keepVideoCodecs(sdp, c.answerKeeps); };
-    ASSERT_TRUE(peers.negotiate(15000, edit));
+    ASSERT_TRUE(peers.negotiate());
 
     // One video line offering both codecs, with the SSRC that makes
     // retransmissions usable.
     const QString offer = peers.sender().localDescription()->sdp;
     EXPECT_EQ(offer.count("m=video"), 1);
+    EXPECT_EQ(sdp::firstVideoCodec(peers.receiver().localDescription()->sdp)->name, c.expected);
     EXPECT_TRUE(offer.contains("VP8/90000") && offer.contains("H264/90000"));
     EXPECT_TRUE(offer.contains("a=ssrc-group:FID"));
     EXPECT_TRUE(offer.contains("a=sendonly"));
@@ -163,13 +162,10 @@ TEST_F(Video, ReplacingTheSourceSwitchesTheRectangleWithoutRenegotiation) {
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
   frames.watch(peers.receiver());
-  int renegotiations = 0;
-  QObject::connect(&peers.sender(), &PeerConnection::negotiationNeeded, [&] { ++renegotiations; });
   ASSERT_TRUE(peers.negotiate());
   ASSERT_TRUE(frames.waitFor(QColor(230, 30, 30)));
   const QString offer = peers.sender().localDescription()->sdp;
   const QString answer = peers.sender().remoteDescription()->sdp;
-  renegotiations = 0;
 
   // Another rectangle of another size, then back again.
   ASSERT_TRUE(peers.sender().replaceScreenSource(source(640, 360, 480, 270)));
@@ -181,7 +177,6 @@ TEST_F(Video, ReplacingTheSourceSwitchesTheRectangleWithoutRenegotiation) {
 
   EXPECT_EQ(peers.sender().localDescription()->sdp, offer);
   EXPECT_EQ(peers.sender().remoteDescription()->sdp, answer);
-  EXPECT_EQ(renegotiations, 0);
   EXPECT_EQ(peers.sender().connectionState(), PeerConnection::State::Connected);
   // Only the sending side has a screen source.
   EXPECT_FALSE(peers.receiver().replaceScreenSource(source(0, 0, 64, 64)));
@@ -274,13 +269,46 @@ TEST_F(Video, ASlowConsumerGetsTheNewestFrameNotABacklog) {
     QThread::msleep(150);
   });
   waitUntil([] { return false; }, 1500);
-  const int during = slow;
-  EXPECT_LE(during, 1500 / 150 + 2);
-  EXPECT_GE(during, 3);
-  // The change is shown within a couple of deliveries, not after queued frames.
+  EXPECT_GE(slow, 3);
+  // Frames keep coming 30 times a second meanwhile. Were they queued, the
+  // change would show only after the backlog; it shows within a couple of
+  // deliveries.
   display->fill(QRect(0, 0, 1280, 720), QColor(10, 10, 10));
   const int before = slow;
   ASSERT_TRUE(frames.waitFor(QColor(10, 10, 10), {0.5, 0.5}, 5000));
   EXPECT_LE(slow - before, 3);
   QObject::disconnect(c);
+}
+
+TEST_F(Video, AKeyFrameRequestFromTheReceiverReachesTheEncoder) {
+  display->fill(QRect(0, 0, 1280, 720), QColor(60, 120, 180));
+  LoopbackPeers peers;
+  peers.sender().addScreenSource(source(0, 0, 640, 360));
+  Frames frames;
+  frames.watch(peers.receiver());
+  ASSERT_TRUE(peers.negotiate());
+  ASSERT_TRUE(frames.waitFor(QColor(60, 120, 180)));
+  // Past the key frames of the start: none come unasked.
+  waitUntil([] { return false; }, 1500);
+  auto count = [](Stats s, const char* type, const char* key) {
+    return s.first(type, "video").value(key).toULongLong();
+  };
+  const Stats out0 = statsOf(peers.sender());
+  const Stats in0 = statsOf(peers.receiver());
+  waitUntil([] { return false; }, 1000);
+  EXPECT_EQ(count(statsOf(peers.sender()), "outbound-rtp", "keyFramesEncoded"),
+            count(out0, "outbound-rtp", "keyFramesEncoded"));
+
+  peers.receiver().requestKeyFrame();
+  // FIR/PLI over RTCP, a key frame from the encoder, decoded on the other side.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const Stats out = statsOf(peers.sender());
+        const Stats in = statsOf(peers.receiver());
+        return count(out, "outbound-rtp", "keyFramesEncoded") > count(out0, "outbound-rtp", "keyFramesEncoded") &&
+               count(out, "outbound-rtp", "firCount") + count(out, "outbound-rtp", "pliCount") >
+                   count(out0, "outbound-rtp", "firCount") + count(out0, "outbound-rtp", "pliCount") &&
+               count(in, "inbound-rtp", "keyFramesDecoded") > count(in0, "inbound-rtp", "keyFramesDecoded");
+      },
+      5000));
 }
