@@ -126,6 +126,13 @@ adim "running the tests under Wine (ctest)"
 t=$(date +%s)
 durum=0
 ctest --test-dir "$YAPI" --output-on-failure --timeout 120 -j 1 || durum=$?
+if [ "$durum" -ne 0 ]; then
+  # Seen once: a test process that Wine failed to start, ending in 0.01 s
+  # without any output. Such a failure is retried once; a real failure fails again.
+  echo "wine-tests: retrying the failed tests once"
+  durum=0
+  ctest --test-dir "$YAPI" --output-on-failure --timeout 120 -j 1 --rerun-failed || durum=$?
+fi
 sure "$t"
 
 adim "stopping wineserver"
