@@ -207,6 +207,21 @@ TEST(UcaUc, IzleyiciHostunImleciniSurer) {
   }
 }
 
+TEST(UcaUc, YoneticiSonlandirincaIkiTarafBiter) {
+  Oturum o(QByteArray{});
+  ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
+  QByteArray cikti;
+  ASSERT_EQ(o.sunucu.yonet({"oturum-bitir", o.oturum}, {}, &cikti), 0) << cikti.toStdString();
+  ASSERT_TRUE(o.izleyici->bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "bitti"; }, 15000))
+      << o.izleyici->durum().dump();
+  EXPECT_EQ(QString::fromStdString(o.izleyici->durum().value("goruntuleyiciMesaj", std::string())),
+            QString::fromUtf8("Oturum yönetici tarafından sonlandırıldı."));
+  ASSERT_TRUE(o.host->bekle([](const Json& d) { return d.value("oturum", Json(1)).is_null(); }, 15000))
+      << o.host->durum().dump();
+  EXPECT_NE(o.host->alan("parola"), o.parola);
+  EXPECT_EQ(o.host->durum().value("bagli", true), false);
+}
+
 TEST(UcaUc, HostSurecininOlmesiIzleyiciyiBitirir) {
   // A killed process closes its sockets: the server sees the host go at once.
   Oturum o(R"({"donusSuresiMs":2000})");
