@@ -1,6 +1,6 @@
 #include "XGorunum.h"
 
-#include "GeciciOrtam.h"
+#include "XvfbBaslatici.h"
 
 #include <QFile>
 #include <X11/Xlib.h>
@@ -13,26 +13,8 @@ int hataYoksay(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 XGorunum::XGorunum(int genislik, int yukseklik) : _w(genislik), _h(yukseklik) {
-  const QString numaraDosyasi = _dizin.filePath("ekran");
-  _sunucu.setProgram("/bin/sh");
-  _sunucu.setArguments({"-c",
-                        QString("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 %1x%2x24 3>\"$1\"").arg(genislik).arg(yukseklik),
-                        "sh", numaraDosyasi});
-  _sunucu.start();
-  if (!_sunucu.waitForStarted(5000)) return;
-  QString numara;
-  bekle(
-      [&] {
-        QFile f(numaraDosyasi);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray b = f.readAll();
-        if (!b.endsWith('\n')) return false;
-        numara = QString::fromLatin1(b.trimmed());
-        return true;
-      },
-      10000);
-  if (numara.isEmpty()) return;
-  _ad = ':' + numara;
+  _ad = xvfbBaslat(_sunucu, _dizin.path(), genislik, yukseklik);
+  if (_ad.isEmpty()) return;
   XSetErrorHandler(hataYoksay);
   _baglanti = XOpenDisplay(_ad.toLatin1().constData());
 }

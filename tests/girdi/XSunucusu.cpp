@@ -1,5 +1,7 @@
 #include "XSunucusu.h"
 
+#include "XvfbBaslatici.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,16 +13,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-bool olanaKadar(const std::function<bool()>& kosul, int sureMs) {
-  QElapsedTimer sure;
-  sure.start();
-  for (;;) {
-    if (kosul()) return true;
-    if (sure.elapsed() >= sureMs) return false;
-    QThread::msleep(10);
-  }
-}
 
 XSunucusu::Olay donustur(const XEvent& e) {
   XSunucusu::Olay o;
@@ -54,49 +46,10 @@ XSunucusu::Olay donustur(const XEvent& e) {
 }  // namespace
 
 XSunucusu::XSunucusu(const QString& ekler) {
-  // Xvfb picks a free display number itself and writes it to fd 3; no TCP.
-  const QString numaraDosyasi = _dizin.filePath("ekran");
-  _sunucu.setProgram("/bin/sh");
-  _sunucu.setArguments({"-c",
-                        QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 %1x%2x24 %3 3>\"$1\"")
-                            .arg(genislik)
-                            .arg(yukseklik)
-                            .arg(ekler),
-                        "sh", numaraDosyasi});
-  // Xvfb tries the taken display numbers loudly; its output is shown only when it fails.
-  const QString gunluk = _dizin.filePath("xvfb.log");
-  _sunucu.setStandardOutputFile(QProcess::nullDevice());
-  _sunucu.setStandardErrorFile(gunluk);
-  _sunucu.start();
-  const auto basarisiz = [&] {
-    QFile f(gunluk);
-    if (f.open(QIODevice::ReadOnly)) qWarning("Xvfb: %s", f.readAll().constData());
-  };
-  if (!_sunucu.waitForStarted(5000)) {
-    basarisiz();
-    return;
-  }
-  QString numara;
-  olanaKadar(
-      [&] {
-        QFile f(numaraDosyasi);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray icerik = f.readAll();
-        if (!icerik.endsWith('\n')) return false;
-        numara = QString::fromLatin1(icerik.trimmed());
-        return true;
-      },
-      10000);
-  if (numara.isEmpty()) {
-    basarisiz();
-    return;
-  }
-  _ad = ':' + numara;
+  _ad = xvfbBaslat(_sunucu, _dizin.path(), genislik, yukseklik, ekler);
+  if (_ad.isEmpty()) return;
   Display* d = XOpenDisplay(_ad.toLatin1().constData());
-  if (!d) {
-    basarisiz();
-    return;
-  }
+  if (!d) return;
 
   // Full-screen window that takes the pointer and the keyboard focus.
   XSetWindowAttributes oz{};

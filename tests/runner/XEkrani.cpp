@@ -1,6 +1,6 @@
 #include "XEkrani.h"
 
-#include "RunnerTestYardimcilari.h"
+#include "XvfbBaslatici.h"
 
 #include <QFile>
 
@@ -16,27 +16,8 @@ int hataYoksay(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 XEkrani::XEkrani() {
-  // Xvfb picks a free display number itself and writes it to fd 3; no TCP.
-  const QString numaraDosyasi = _dizin.filePath("ekran");
-  _sunucu.setProgram("/bin/sh");
-  _sunucu.setArguments({"-c", "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>\"$1\"", "sh",
-                        numaraDosyasi});
-  _sunucu.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  _sunucu.start();
-  if (!_sunucu.waitForStarted(5000)) return;
-  QString numara;
-  olanaKadar(
-      [&] {
-        QFile f(numaraDosyasi);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray icerik = f.readAll();
-        if (!icerik.endsWith('\n')) return false;
-        numara = QString::fromLatin1(icerik.trimmed());
-        return true;
-      },
-      10000);
-  if (numara.isEmpty()) return;
-  _ad = ':' + numara;
+  _ad = xvfbBaslat(_sunucu, _dizin.path(), 1280, 1024);
+  if (_ad.isEmpty()) return;
   XSetErrorHandler(hataYoksay);
   _baglanti = XOpenDisplay(_ad.toLatin1().constData());
 }

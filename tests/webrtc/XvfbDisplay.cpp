@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "XvfbBaslatici.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,28 +14,7 @@ Display* dpy(void* p) { return static_cast<Display*>(p); }
 }  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height) : _width(width), _height(height) {
-  // Xvfb picks a free display number and writes it to fd 3; no TCP listener.
-  const QString numberFile = _dir.filePath("display");
-  const QString screen = QStringLiteral("%1x%2x24").arg(width).arg(height);
-  _server.setProgram("/bin/sh");
-  _server.setArguments({"-c", "exec Xvfb -displayfd 3 -nolisten tcp -screen 0 \"$2\" 3>\"$1\"", "sh", numberFile,
-                        screen});
-  _server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  _server.start();
-  if (!_server.waitForStarted(5000)) return;
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 10000 && _server.state() == QProcess::Running) {
-    QFile f(numberFile);
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray content = f.readAll();
-      if (content.endsWith('\n')) {
-        _name = ':' + QString::fromLatin1(content.trimmed());
-        break;
-      }
-    }
-    QThread::msleep(20);
-  }
+  _name = xvfbBaslat(_server, _dir.path(), width, height);
   if (_name.isEmpty()) return;
   _display = XOpenDisplay(_name.toLatin1().constData());
 }
