@@ -599,33 +599,25 @@ std::optional<SessionDescription> PeerConnection::localDescription() const { ret
 std::optional<SessionDescription> PeerConnection::remoteDescription() const { return d->remote; }
 QString PeerConnection::videoCodec() const { return d->codec; }
 
-QCoro::Task<SessionDescription> PeerConnection::createOffer() {
-  if (d->closed) throw Error("connection closed");
-  d->setPlaying();
-  gst::Promise promise;
-  GstElement* w = d->webrtcbin;
-  d->emitWithPromise([w](GstPromise* p) { g_signal_emit_by_name(w, "create-offer", nullptr, p); }, promise);
-  gst::StructurePtr reply = co_await promise;
-  GstWebRTCSessionDescription* offer = nullptr;
-  if (reply) gst_structure_get(reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-  if (!offer) throw Error("no offer was created");
-  SessionDescription r = fromGst(offer);
-  gst_webrtc_session_description_free(offer);
-  co_return r;
-}
+QCoro::Task<SessionDescription> PeerConnection::createOffer() { return createDescription(QStringLiteral("offer")); }
 
-QCoro::Task<SessionDescription> PeerConnection::createAnswer() {
+QCoro::Task<SessionDescription> PeerConnection::createAnswer() { return createDescription(QStringLiteral("answer")); }
+
+// "offer" or "answer": webrtcbin's "create-<kind>" signal answers with a field of that name.
+QCoro::Task<SessionDescription> PeerConnection::createDescription(QString kind) {
   if (d->closed) throw Error("connection closed");
   d->setPlaying();
   gst::Promise promise;
   GstElement* w = d->webrtcbin;
-  d->emitWithPromise([w](GstPromise* p) { g_signal_emit_by_name(w, "create-answer", nullptr, p); }, promise);
+  const QByteArray signal = "create-" + kind.toLatin1();
+  d->emitWithPromise([w, signal](GstPromise* p) { g_signal_emit_by_name(w, signal.constData(), nullptr, p); }, promise);
   gst::StructurePtr reply = co_await promise;
-  GstWebRTCSessionDescription* answer = nullptr;
-  if (reply) gst_structure_get(reply.get(), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-  if (!answer) throw Error("no answer was created");
-  SessionDescription r = fromGst(answer);
-  gst_webrtc_session_description_free(answer);
+  GstWebRTCSessionDescription* description = nullptr;
+  const QByteArray field = kind.toLatin1();
+  if (reply) gst_structure_get(reply.get(), field.constData(), GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+  if (!description) throw Error(("no " + kind + " was created").toStdString());
+  SessionDescription r = fromGst(description);
+  gst_webrtc_session_description_free(description);
   co_return r;
 }
 

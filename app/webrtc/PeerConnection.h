@@ -100,6 +100,7 @@ class PeerConnection : public QObject {
   void onRemoteLeft();
   void setState(State state);
   void checkActivity();
+  QCoro::Task<SessionDescription> createDescription(QString kind);
   void hookTransport();
   void startSending();
   Stats buildStats(const _GstStructure* reply) const;
