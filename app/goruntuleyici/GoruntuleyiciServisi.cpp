@@ -463,7 +463,11 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
     if (ilk) emit degisti();
   });
   connect(pc, &webrtc::PeerConnection::dataChannel, this, [this, pc](webrtc::DataChannel* k) {
-    if (_pc != pc || k->label() != QLatin1String("kontrol")) return;
+    if (_pc != pc) return;
+    if (k->label() != QLatin1String("kontrol")) {
+      if (digerKanal) digerKanal(k);
+      return;
+    }
     _kontrolKanali = k;
     const auto durumDegisti = [this, k] {
       if (_kontrolKanali != k) return;

@@ -57,6 +57,9 @@ class GoruntuleyiciServisi : public QObject {
 
   // Stores a remote wallpaper picture as the preview of a device (recents).
   std::function<void(const QString& cihazNo, const QByteArray& png)> onizlemeKaydet;
+  // Channels of the host other than the control channel ("dosya"). This viewer
+  // uses none of them; a caller that speaks their protocol may.
+  std::function<void(webrtc::DataChannel*)> digerKanal;
   HubSozlesmesi::BaglantiAyarlari hubAyarlari;
   Sureler sureler;
 

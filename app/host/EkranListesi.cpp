@@ -2,8 +2,8 @@
 
 #include "dil/Dil.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "platform/EkranKaynaklari.h"
+
 #include <algorithm>
 
 namespace EkranListesi {
@@ -27,24 +27,6 @@ std::vector<Ekran> duzenle(const std::vector<Kaynak>& kaynaklar) {
   return liste;
 }
 
-std::vector<Ekran> ekranlariListele() {
-  // Qt reads the monitors from the platform (XRandR on X11), in device pixels here.
-  std::vector<Kaynak> kaynaklar;
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
-  const auto ekranlar = QGuiApplication::screens();
-  int i = 0;
-  for (QScreen* s : ekranlar) {
-    const qreal o = s->devicePixelRatio();
-    const QRect g = s->geometry();
-    Kaynak k;
-    k.id = QString::number(i++);
-    k.x = int(g.x() * o);
-    k.y = int(g.y() * o);
-    k.w = int(g.width() * o);
-    k.h = int(g.height() * o);
-    kaynaklar.push_back(k);
-  }
-  return duzenle(kaynaklar);
-}
+std::vector<Ekran> ekranlariListele() { return duzenle(EkranKaynaklari::oku()); }
 
 }  // namespace EkranListesi

@@ -17,6 +17,9 @@
 #include "host/IsciGirdiEnjektoru.h"
 #include "host/DosyaAlici.h"
 #include "host/PanoIzleyici.h"
+#include "host/MasaustuResmi.h"
+#include "host/MobilKopru.h"
+#include "platform/Masaustu.h"
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
 
@@ -26,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 using nlohmann::ordered_json;
@@ -421,6 +425,8 @@ QCoro::Task<void> HostServisi::oturumuBitir() {
 
 QCoro::Task<void> HostServisi::_oturumuTemizle() {
   if (_panoIzleyici) _panoIzleyici->durdur();
+  if (yakalamaZamanlayici) yakalamaZamanlayici->stop();
+  _lazerGizle();
   if (dosyaAlicisi) {
     QPointer<DosyaAlici> alici = dosyaAlicisi;
     dosyaAlicisi = nullptr;
@@ -654,9 +660,123 @@ void HostServisi::_ekranBilgisiGonder() {
   _kontrolGonder(el);
 }
 
+namespace {
+webrtc::ScreenSource kaynak(const Ekran& e) {
+  webrtc::ScreenSource s;
+  s.x = e.x;
+  s.y = e.y;
+  s.width = e.w;
+  s.height = e.h;
+  s.maxFps = 30;
+  s.drawCursor = true;
+  return s;
+}
+}  // namespace
+
 QCoro::Task<void> HostServisi::_masaustuResmiGonder() {
-  // No wallpaper source on this platform yet: nothing to send.
-  co_return;
+  // A system-mode process without an interface process has no user desktop to read.
+  if (ayarlar.sistem && !kanalKipi) co_return;
+  QPointer<webrtc::DataChannel> kanal = kontrolKanali;
+  const std::optional<QByteArray> png = co_await MasaustuResmi::oku();
+  if (!png || !kanal || kanal != kontrolKanali) co_return;
+  ordered_json m = tipli("masaustuResmi");
+  m["png"] = png->toBase64().toStdString();
+  _kontrolGonder(m);
+}
+
+std::optional<QString> HostServisi::etkinMasaustuAdi() const { return Masaustu::etkinMasaustuAdi(); }
+
+bool HostServisi::_girisEkraninda() const {
+  if (!ayarlar.sistem) return false;
+  return Masaustu::girisEkraniMi(etkinMasaustuAdi());
+}
+
+std::optional<qint64> HostServisi::kareSayaci(const webrtc::Stats& istatistik) {
+  std::optional<qint64> sayac;
+  for (const QVariantMap& r : istatistik.ofType(QStringLiteral("outbound-rtp"))) {
+    const QString tur = r.contains(QStringLiteral("kind")) ? r.value(QStringLiteral("kind")).toString()
+                                                           : r.value(QStringLiteral("mediaType")).toString();
+    if (tur != QLatin1String("video")) continue;
+    QVariant v = r.value(QStringLiteral("framesEncoded"));
+    if (!v.isValid()) v = r.value(QStringLiteral("framesSent"));
+    bool sayi = false;
+    const double d = v.toDouble(&sayi);
+    if (v.isValid() && sayi && std::isfinite(d)) sayac = qint64(d);
+  }
+  return sayac;
+}
+
+void HostServisi::_yakalamayiIzle() {
+  if (yakalamaZamanlayici) yakalamaZamanlayici->stop();
+  bekci.sifirla();
+  const QString masaustu = etkinMasaustuAdi().value_or(QString());
+  _tani(QStringLiteral("yakalama izleniyor: ekran ") + (aktifEkran ? aktifEkran->id : QString()) +
+        QStringLiteral(" masaustu=") + masaustu);
+  if (!yakalamaZamanlayici) {
+    yakalamaZamanlayici = new QTimer(this);
+    connect(yakalamaZamanlayici, &QTimer::timeout, this, [this] {
+      if (!esBaglantisi || yakalamaYenileniyor) return;
+      HataKancalari::arkaplanda(_yakalamaTiki());
+    });
+  }
+  yakalamaZamanlayici->start(yakalamaAraligiMs);
+}
+
+QCoro::Task<void> HostServisi::_yakalamaTiki() {
+  QPointer<webrtc::PeerConnection> pc = esBaglantisi;
+  if (!pc) co_return;
+  webrtc::Stats istatistik;
+  bool okundu = true;
+  try {
+    istatistik = co_await pc->getStats();
+  } catch (...) {
+    okundu = false;
+  }
+  if (!okundu || !pc || pc != esBaglantisi) co_return;
+  const std::optional<qint64> sayac = kareSayaci(istatistik);
+  const QString masaustu = etkinMasaustuAdi().value_or(QString());
+  _tani(QStringLiteral("kare=") + (sayac ? QString::number(*sayac) : QStringLiteral("yok")) +
+        QStringLiteral(" masaustu=") + masaustu);
+  if (_girisEkraninda() != sonGirisEkrani) _hostDurumGonder();
+  if (bekci.olcum(sayac, _saat->simdiUs())) co_await _yakalamayiYenile();
+}
+
+QCoro::Task<void> HostServisi::_yakalamayiYenile() {
+  if (!esBaglantisi || !aktifEkran || yakalamaYenileniyor) co_return;
+  yakalamaYenileniyor = true;
+  _tani(QStringLiteral("yakalama yenileniyor: masaustu=") + etkinMasaustuAdi().value_or(QString()));
+  // Reopening the capture on the same track: the viewer keeps its stream.
+  if (esBaglantisi->replaceScreenSource(kaynak(*aktifEkran))) {
+    ++yakalamaYenilemeSayisi;
+    _tani(QStringLiteral("yakalama yenilendi"));
+  } else {
+    _tani(QStringLiteral("yakalama açılamadı: ekran kaynağı yok"));
+  }
+  yakalamaYenileniyor = false;
+}
+
+void HostServisi::_lazerUygula(const ordered_json& m) {
+  if (!yetenekler().lazer) return;
+  const QString tur = metinOf(m, "t");
+  if (tur == QLatin1String("lazerBitti")) {
+    _lazerGizle();
+    return;
+  }
+  const auto x = m.find("x"), y = m.find("y");
+  if (x == m.end() || y == m.end() || !x->is_number() || !y->is_number()) return;
+  const double lx = std::clamp(x->get<double>(), 0.0, 1.0), ly = std::clamp(y->get<double>(), 0.0, 1.0);
+  const bool kendisi = MobilKopru::lazerGoster(lx, ly);
+  if (!aktifOturum) return;
+  if (kendisi)
+    lazerKonumu.reset();
+  else
+    lazerKonumu = std::make_pair(lx, ly);
+  notifyListeners();
+}
+
+void HostServisi::_lazerGizle() {
+  lazerKonumu.reset();
+  MobilKopru::paylasimBitti();
 }
 
 void HostServisi::kontrolIzniDegistir(bool acik) {
@@ -686,18 +806,6 @@ PanoIzleyici& HostServisi::panoIzleyici() {
   return *_panoIzleyici;
 }
 
-namespace {
-webrtc::ScreenSource kaynak(const Ekran& e) {
-  webrtc::ScreenSource s;
-  s.x = e.x;
-  s.y = e.y;
-  s.width = e.w;
-  s.height = e.h;
-  s.maxFps = 30;
-  s.drawCursor = true;
-  return s;
-}
-}  // namespace
 
 QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json iceListesi) {
   std::optional<QString> hataMetni;
@@ -819,6 +927,7 @@ void HostServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
       if (!aktifOturum->baglandiZamani) aktifOturum->baglandiZamani = _saat->simdi();
     }
     panoIzleyici().baslat();
+    _yakalamayiIzle();
     notifyListeners();
   } else if (s == webrtc::PeerConnection::State::Failed) {
     const bool bagliydi = aktifOturum && aktifOturum->bagli;
@@ -841,6 +950,7 @@ QCoro::Task<void> HostServisi::_ekranDegistir(QString id) {
     _girdiEnjektoru->hepsiniBirak();
     _girdiEnjektoru->hedefEkran = aktifEkran;
   }
+  bekci.sifirla();
   _ekranBilgisiGonder();
   _durumYaz();
 }
@@ -866,7 +976,10 @@ void HostServisi::_kontrolMesaji(const ordered_json& m) {
     HataKancalari::arkaplanda(_ekranDegistir(metinOf(m, "id")));
     return;
   }
-  if (tur == QLatin1String("lazer") || tur == QLatin1String("lazerBitti")) return;  // no laser on this platform
+  if (tur == QLatin1String("lazer") || tur == QLatin1String("lazerBitti")) {
+    _lazerUygula(m);
+    return;
+  }
   if (!kontrolIzni) return;
   if (tur == QLatin1String("pano")) {
     panoIzleyici().yaz(metinOf(m, "metin"));

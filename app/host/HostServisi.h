@@ -7,7 +7,9 @@
 #include "cekirdek/KvkkDeposu.h"
 #include "host/Ekran.h"
 #include "host/HubSozlesmesi.h"
+#include "host/YakalamaBekcisi.h"
 #include "host/Yetenekler.h"
+#include "webrtc/Stats.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -29,6 +31,7 @@ class GoruntuleyiciServisi;
 class Onizlemeler;
 class DosyaAlici;
 class PanoIzleyici;
+class QTimer;
 namespace signalr {
 class HubConnection;
 }
@@ -152,7 +155,24 @@ class ZELVANO_API HostServisi : public QObject {
   void dosyaIzniDegistir(bool acik);
   void _kontrolMesaji(const nlohmann::ordered_json& mesaj);
   QCoro::Task<void> _ekranDegistir(QString id);
-  bool _girisEkraninda() const { return false; }
+  bool _girisEkraninda() const;
+  std::optional<QString> etkinMasaustuAdi() const;
+
+  // --- capture watch: reopens a capture whose frame counter stands still
+  YakalamaBekcisi bekci;
+  QTimer* yakalamaZamanlayici = nullptr;
+  bool yakalamaYenileniyor = false;
+  int yakalamaAraligiMs = 2000;  // tests shorten it
+  int yakalamaYenilemeSayisi = 0;
+  void _yakalamayiIzle();
+  QCoro::Task<void> _yakalamayiYenile();
+  // Frame counter of the video being sent, from the statistics; none without one.
+  static std::optional<qint64> kareSayaci(const webrtc::Stats& istatistik);
+
+  // --- laser pointer (only where the platform can show one)
+  std::optional<std::pair<double, double>> lazerKonumu;
+  void _lazerUygula(const nlohmann::ordered_json& mesaj);
+  void _lazerGizle();
   // Screen rectangle of the session strip in device pixels, when one is shown.
   std::function<std::optional<QRect>()> seritDikdortgeni;
   static nlohmann::ordered_json seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
@@ -190,6 +210,7 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<void> _sinyal(nlohmann::ordered_json args);
   void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
   void _hostDurumGonder();
+  QCoro::Task<void> _yakalamaTiki();
   std::vector<HubSozlesmesi::Aday> _bekleyenAdaylar;
   bool _uzakTanimVar = false;
   std::optional<Yetenekler> _yetenekler;

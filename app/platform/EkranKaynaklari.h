@@ -1,0 +1,10 @@
+#pragma once
+#include "host/EkranListesi.h"
+
+#include <vector>
+
+// The monitors the screen capture can share, in the platform's order, with
+// their rectangles on the virtual desktop in device pixels.
+namespace EkranKaynaklari {
+std::vector<EkranListesi::Kaynak> oku();
+}
