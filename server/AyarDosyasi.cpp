@@ -50,6 +50,45 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
     sayi(j, "yeniCihazSiniriSaat", a.yeniCihazSiniriSaat);
     sayi(j, "istekSiniriDakika", a.istekSiniriDakika);
     sayi(j, "turnOmruSn", a.turnOmruSn);
+    sayi(j, "erisimOmruSn", a.erisimOmruSn);
+    sayi(j, "yenilemeOmruSn", a.yenilemeOmruSn);
+    sayi(j, "yenileGecikmeSn", a.yenileGecikmeSn);
+    sayi(j, "eslemeKoduOmruMs", a.eslemeKoduOmruMs);
+    sayi(j, "tarayiciKoduOmruMs", a.tarayiciKoduOmruMs);
+    sayi(j, "girisEpostaEsigi", a.girisEpostaEsigi);
+    sayi(j, "girisAdresEsigi", a.girisAdresEsigi);
+    sayi(j, "kodDenemeSiniriDakika", a.kodDenemeSiniriDakika);
+    sayi(j, "azamiAdresKaydi", a.azamiAdresKaydi);
+    sayi(j, "parolaIslemSiniri", a.parolaIslemSiniri);
+    sayi(j, "parolaBellekSiniri", a.parolaBellekSiniri);
+    if (const auto o = j.find("oidc"); o != j.end()) {
+        if (!o->is_object())
+            throw std::runtime_error("ayar \"oidc\" bir nesne olmalı");
+        auto metin = [&](const char* ad, QString& hedef, bool gerekli) {
+            const auto it = o->find(ad);
+            if (it == o->end() || !it->is_string() || it->get<std::string>().empty()) {
+                if (gerekli)
+                    throw std::runtime_error(std::string("ayar \"oidc.") + ad + "\" bir metin olmalı");
+                return;
+            }
+            hedef = QString::fromStdString(it->get<std::string>());
+        };
+        QString sir;
+        metin("ad", a.oidcAd, false);
+        metin("yetkilendirme", a.oidcYetkilendirme, true);
+        metin("belirtec", a.oidcBelirtec, true);
+        metin("istemci", a.oidcIstemci, true);
+        metin("sir", sir, true);
+        metin("donus", a.oidcDonus, true);
+        metin("yayinci", a.oidcYayinci, true);
+        a.oidcSir = sir.toUtf8();
+        sayi(*o, "omurMs", a.oidcOmruMs);
+    }
+    if (const auto s = j.find("jwtAnahtari"); s != j.end()) {
+        if (!s->is_string() || s->get<std::string>().size() < 32)
+            throw std::runtime_error("ayar \"jwtAnahtari\" en az 32 karakterlik bir metin olmalı");
+        a.jwtAnahtari = QByteArray::fromStdString(s->get<std::string>());
+    }
     if (const auto s = j.find("turnSirri"); s != j.end()) {
         if (!s->is_string())
             throw std::runtime_error("ayar \"turnSirri\" bir metin olmalı");

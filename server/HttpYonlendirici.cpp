@@ -27,14 +27,23 @@ void HttpYonlendirici::ekle(const QByteArray& yontem, const QString& yol, Isleyi
     _yollar[yol][yontem] = std::move(isleyici);
 }
 
+void HttpYonlendirici::onekEkle(const QByteArray& yontem, const QString& onek, Isleyici isleyici)
+{
+    _onekler[onek][yontem] = std::move(isleyici);
+}
+
 HttpYanit HttpYonlendirici::yonlendir(const HttpIstek& istek) const
 {
     QString yol = istek.yol;
     while (yol.size() > 1 && yol.endsWith(u'/'))
         yol.chop(1);
-    const auto it = _yollar.find(yol);
-    if (it == _yollar.end())
-        return HttpYanit::hata(404, Metinler::metin(Metin::BulunamadiYol, istek.dil));
+    auto it = _yollar.find(yol);
+    if (it == _yollar.end()) {
+        const int bolu = static_cast<int>(yol.lastIndexOf(u'/'));
+        it = bolu > 0 ? _onekler.find(yol.left(bolu)) : _onekler.end();
+        if (it == _onekler.end())
+            return HttpYanit::hata(404, Metinler::metin(Metin::BulunamadiYol, istek.dil));
+    }
     const auto is = it->second.find(istek.yontem);
     if (is == it->second.end()) {
         HttpYanit y = HttpYanit::hata(405, Metinler::metin(Metin::YontemYok, istek.dil));

@@ -45,8 +45,11 @@ public:
     using Isleyici = std::function<HttpYanit(const HttpIstek&)>;
 
     void ekle(const QByteArray& yontem, const QString& yol, Isleyici isleyici);
+    // Paths below `onek` + "/" (for ids in the path); exact paths win.
+    void onekEkle(const QByteArray& yontem, const QString& onek, Isleyici isleyici);
     HttpYanit yonlendir(const HttpIstek& istek) const;
 
 private:
     std::map<QString, std::map<QByteArray, Isleyici>> _yollar;
+    std::map<QString, std::map<QByteArray, Isleyici>> _onekler;
 };

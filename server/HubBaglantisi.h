@@ -13,6 +13,7 @@
 #include <QWebSocket>
 
 #include <memory>
+#include <optional>
 
 class HubBaglantisi;
 
@@ -62,6 +63,9 @@ public:
     // Identity proven on this connection.
     KimlikTuru kimlikTuru = KimlikTuru::yok;
     QString cihazNo;
+    // Account of a valid access token given when the connection opened.
+    std::optional<qint64> hesapId;
+    QString hesapAdi;
     // Outstanding challenge (single use).
     QString soru;
     QString soruNo;

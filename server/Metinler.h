@@ -25,13 +25,35 @@ enum class Metin {
     CokFazlaDeneme,     // {0} seconds
     OturumBulunamadi,
     OturumVar,
-    HesapYok,
     KimlikGerekli,
     SunucuDolu,
     CokFazlaIstek,
     CokFazlaKayit,
     GecersizArguman,    // {0} method
     BilinmeyenMetin,    // {0} notice id
+    EpostaParolaHatali,
+    CokFazlaGiris,      // {0} seconds
+    OturumSonaErdi,
+    KodGecersiz,
+    KayitBulunamadi,
+    AdresZatenVar,
+    AdresDefteriDolu,
+    YalnizHesapla,
+    PlanKatilimsizYok,
+    CokFazlaKodDenemesi,
+    YalnizCihaz,
+    SayfaBaslik,
+    SayfaEposta,
+    SayfaParola,
+    SayfaGirisYap,
+    SayfaAciklama,
+    SayfaGecersizBaslik,
+    SayfaGecersizDonus,
+    SayfaGecersizIstek,
+    SayfaGoogleYok,
+    SayfaHariciIle,     // {0} provider
+    SayfaHariciHesapYok, // {0} e-mail
+    SayfaHariciHata,    // {0} provider
 };
 
 namespace Metinler {

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HubBaglantisi;
@@ -21,6 +22,7 @@ struct Oturum
     QString hostNo;
     QString istemciNo;
     QString istemciAdres;
+    std::optional<qint64> istemciHesapId;   // viewer signed in with an account
     QPointer<HubBaglantisi> host;
     QPointer<HubBaglantisi> istemci;
     bool kabulEdildi = false;

@@ -2,13 +2,15 @@
 
 #include <QTimer>
 
-GercekSaat::GercekSaat() { _baslangic.start(); }
-
-GercekSaat::~GercekSaat()
+GercekSaat::GercekSaat() : _zamanlayici(new QTimer)
 {
-    for (QTimer* z : std::as_const(_zamanlayicilar))
-        delete z;
+    _baslangic.start();
+    _zamanlayici->setSingleShot(true);
+    _zamanlayici->setTimerType(Qt::PreciseTimer);
+    QObject::connect(_zamanlayici, &QTimer::timeout, _zamanlayici, [this]() { _calistir(); });
 }
+
+GercekSaat::~GercekSaat() { delete _zamanlayici; }
 
 qint64 GercekSaat::simdiMs() const { return _baslangic.elapsed(); }
 
@@ -17,27 +19,50 @@ QDateTime GercekSaat::takvim() const { return QDateTime::currentDateTimeUtc(); }
 Saat::Kimlik GercekSaat::zamanla(qint64 gecikmeMs, std::function<void()> is)
 {
     const Kimlik k = _sonraki++;
-    auto* z = new QTimer;
-    z->setSingleShot(true);
-    z->setTimerType(Qt::PreciseTimer);
-    QObject::connect(z, &QTimer::timeout, z, [this, k, is = std::move(is)]() {
-        QTimer* t = _zamanlayicilar.take(k);
-        auto kopya = is;  // the timer goes away before the work runs
-        if (t)
-            t->deleteLater();
-        kopya();
-    });
-    _zamanlayicilar.insert(k, z);
-    z->start(static_cast<int>(std::clamp<qint64>(gecikmeMs, 0, 24LL * 3600 * 1000)));
+    const qint64 son = simdiMs() + std::clamp<qint64>(gecikmeMs, 0, 24LL * 3600 * 1000);
+    _yerler.emplace(k, _isler.emplace(son, std::make_pair(k, std::move(is))));
+    if (_kurulanSon < 0 || son < _kurulanSon)
+        _kur();
     return k;
 }
 
 void GercekSaat::iptal(Kimlik kimlik)
 {
-    if (QTimer* z = _zamanlayicilar.take(kimlik)) {
-        z->stop();
-        z->deleteLater();
+    // The timer stays armed: firing early for nothing is cheaper than re-arming.
+    if (const auto it = _yerler.find(kimlik); it != _yerler.end()) {
+        _isler.erase(it->second);
+        _yerler.erase(it);
     }
+}
+
+void GercekSaat::_kur()
+{
+    if (_isler.empty()) {
+        _zamanlayici->stop();
+        _kurulanSon = -1;
+        return;
+    }
+    _kurulanSon = _isler.begin()->first;
+    _zamanlayici->start(static_cast<int>(std::max<qint64>(_kurulanSon - simdiMs(), 0)));
+}
+
+void GercekSaat::_calistir()
+{
+    _kurulanSon = -1;
+    const qint64 simdi = simdiMs();
+    // Work scheduled by the work run here waits for the next turn of the event loop.
+    const Kimlik sinir = _sonraki;
+    while (!_isler.empty()) {
+        auto it = _isler.begin();
+        if (it->first > simdi || it->second.first >= sinir)
+            break;
+        auto is = std::move(it->second.second);
+        _yerler.erase(it->second.first);
+        _isler.erase(it);
+        is();
+    }
+    if (_kurulanSon < 0)
+        _kur();
 }
 
 QDateTime ElleSaat::takvim() const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 class QTimer;
 
@@ -25,7 +26,9 @@ public:
     virtual void iptal(Kimlik kimlik) = 0;
 };
 
-// Real time, timers on the Qt event loop.
+// Real time on the Qt event loop. All work shares one QTimer armed for the
+// earliest due item: a connection re-arms its silence time-out at every
+// message, and thousands of Qt timers would make each re-arm linear.
 class GercekSaat final : public Saat
 {
 public:
@@ -35,11 +38,19 @@ public:
     QDateTime takvim() const override;
     Kimlik zamanla(qint64 gecikmeMs, std::function<void()> is) override;
     void iptal(Kimlik kimlik) override;
+    std::size_t bekleyenSayisi() const { return _isler.size(); }
 
 private:
+    using Isler = std::multimap<qint64, std::pair<Kimlik, std::function<void()>>>;
+    void _kur();
+    void _calistir();
+
     QElapsedTimer _baslangic;
     Kimlik _sonraki = 1;
-    QHash<Kimlik, QTimer*> _zamanlayicilar;
+    Isler _isler;                                  // by due time, then in order of scheduling
+    std::unordered_map<Kimlik, Isler::iterator> _yerler;
+    QTimer* _zamanlayici;
+    qint64 _kurulanSon = -1;                       // due time the timer is armed for; -1: idle
 };
 
 // Time that moves only when told; fires due work in time order.

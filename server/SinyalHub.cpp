@@ -2,6 +2,7 @@
 
 #include "Depo.h"
 #include "Gunluk.h"
+#include "HesapHizmeti.h"
 #include "paylasilan/KimlikImzasi.h"
 
 #include <QRegularExpression>
@@ -86,14 +87,16 @@ std::string s(const QString& q) { return q.toStdString(); }
 
 }  // namespace
 
-SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObject* ust)
+SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, HesapHizmeti& hesaplar, QObject* ust)
     : QObject(ust),
       _depo(depo),
       _saat(saat),
       _ayarlar(ayarlar),
+      _hesaplar(hesaplar),
       _ice(saat, ayarlar),
       _koruyucu(saat, ayarlar),
-      _istekSiniri(saat, 60'000, ayarlar.istekSiniriDakika)
+      _istekSiniri(saat, 60'000, ayarlar.istekSiniriDakika),
+      _kodSiniri(saat, 60'000, ayarlar.kodDenemeSiniriDakika)
 {
     _yontemler = {
         {"KimlikSorusuAl", {&SinyalHub::_kimlikSorusuAl, false}},
@@ -113,9 +116,9 @@ SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObj
         {"RizaKaydet", {&SinyalHub::_rizaKaydet, true}},
         {"PlanBilgisi", {&SinyalHub::_planBilgisi, true}},
         {"HesapDurumu", {&SinyalHub::_hesapDurumu, true}},
-        {"HesabaBagla", {&SinyalHub::_hesapYok, true}},
-        {"HesapKoduSorgula", {&SinyalHub::_hesapYok, true}},
-        {"KisitsizErisimVer", {&SinyalHub::_hesapYok, true}},
+        {"HesabaBagla", {&SinyalHub::_hesabaBagla, true}},
+        {"HesapKoduSorgula", {&SinyalHub::_hesapKoduSorgula, true}},
+        {"KisitsizErisimVer", {&SinyalHub::_kisitsizErisimVer, true}},
         {"HesapErisimiKaldir", {&SinyalHub::_hesapErisimiKaldir, true}},
     };
 }
@@ -142,15 +145,28 @@ CagriSonucu SinyalHub::_gecersiz(HubBaglantisi& b, const char* yontem) const
 json SinyalHub::muzakere(int surum)
 {
     const qint64 simdi = _saat.simdiMs();
-    for (auto it = _muzakereler.begin(); it != _muzakereler.end();) {
-        if (it->son <= simdi)
-            it = _muzakereler.erase(it);
-        else
-            ++it;
-    }
+    // Expired tokens are swept at most once a second, and always before a refusal:
+    // a sweep per request would make a flood of negotiations quadratic.
+    auto sup = [&]() {
+        for (auto it = _muzakereler.begin(); it != _muzakereler.end();) {
+            if (it->son <= simdi)
+                it = _muzakereler.erase(it);
+            else
+                ++it;
+        }
+        _muzakereSupurmeMs = simdi + 1000;
+    };
+    if (simdi >= _muzakereSupurmeMs)
+        sup();
     // Bounded: unused tokens and connections cannot pile up without end.
-    if (static_cast<qint64>(_muzakereler.size() + _baglantilar.size()) >= _ayarlar.azamiBaglanti)
-        return nullptr;
+    auto dolu = [&]() {
+        return static_cast<qint64>(_muzakereler.size() + _baglantilar.size()) >= _ayarlar.azamiBaglanti;
+    };
+    if (dolu()) {
+        sup();
+        if (dolu())
+            return nullptr;
+    }
     const QString baglantiKimligi = rastgele(16);
     const QString belirtec = surum >= 1 ? rastgele(32) : baglantiKimligi;
     _muzakereler.insert(belirtec, {baglantiKimligi, simdi + _ayarlar.muzakereOmruMs});
@@ -202,6 +218,19 @@ void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
     _baglantilar.insert(baglantiKimligi, b);
     connect(b, &HubBaglantisi::kapandi, this, &SinyalHub::_baglantiKapandi);
     gunluk(QStringLiteral("hub: bağlantı %1 açıldı (%2)").arg(baglantiKimligi, b->adresMetni()));
+    if (!erisim.isEmpty()) {
+        // A viewer signed in to an account speaks for the account instead of
+        // proving a device identity; it may still prove one afterwards.
+        if (const auto e = _hesaplar.erisimDogrula(erisim.toUtf8())) {
+            b->hesapId = e->hesap.id;
+            b->hesapAdi = e->hesap.ad.trimmed().isEmpty() ? e->hesap.eposta : e->hesap.ad.trimmed();
+            b->kimlikTuru = KimlikTuru::istemci;
+            b->cihazNo = QStringLiteral("hesap:%1").arg(e->hesap.id);
+            gunluk(QStringLiteral("hub: bağlantı %1 hesap %2 ile").arg(baglantiKimligi).arg(e->hesap.id));
+        } else {
+            gunluk(QStringLiteral("hub: bağlantı %1 geçersiz erişim belirteciyle, hesapsız").arg(baglantiKimligi));
+        }
+    }
 }
 
 void SinyalHub::_baglantiKapandi(HubBaglantisi* b)
@@ -312,6 +341,8 @@ void SinyalHub::_kimlikAl(HubBaglantisi& b, const QString& cihazNo, KimlikTuru t
         _varlik.remove(b.cihazNo);
     b.kimlikTuru = tur;
     b.cihazNo = cihazNo;
+    if (tur == KimlikTuru::cihaz)
+        b.hesapId.reset();  // a presence connection is the device's, never an account's
     if (tur == KimlikTuru::istemci) {
         gunluk(QStringLiteral("hub: istemci kimliği %1 (%2)").arg(cihazNo, b.kimlik()));
         return;
@@ -405,6 +436,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
     o.host = host;
     o.istemci = &b;
     o.istemciAdres = b.adresMetni();
+    o.istemciHesapId = b.hesapId;
     o.baslangicMs = _saat.simdiMs();
     OturumKaydi kayit;
     kayit.kimlik = o.kimlik;
@@ -412,6 +444,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
     kayit.istemciNo = b.cihazNo;
     kayit.istemciAdres = o.istemciAdres;
     kayit.baslangic = _saat.takvim();
+    kayit.hesapId = b.hesapId;
     try {
         _depo.oturumBasladi(kayit);
     } catch (...) {
@@ -421,12 +454,18 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
 
     json istek;
     istek["oturumKimligi"] = s(o.kimlik);
-    if (const auto c = _depo.cihaz(b.cihazNo); c && !c->ad.isEmpty())
+    const bool cihazli = dokuzRakam(b.cihazNo);
+    if (const auto c = cihazli ? _depo.cihaz(b.cihazNo) : std::nullopt; c && !c->ad.isEmpty())
         istek["istemciAdi"] = s(c->ad);
-    istek["istemciCihazNo"] = s(b.cihazNo);
+    else if (b.hesapId)
+        istek["istemciAdi"] = s(b.hesapAdi);
+    if (cihazli)
+        istek["istemciCihazNo"] = s(b.cihazNo);
     istek["personelMi"] = false;
-    istek["hesapMi"] = false;
-    istek["ayniHesap"] = false;
+    istek["hesapMi"] = b.hesapId.has_value();
+    istek["ayniHesap"] = b.hesapId && _depo.hesapCihaziVar(*b.hesapId, hedef);
+    if (b.hesapId)
+        istek["hesapId"] = *b.hesapId;
     istek["dosyaIzinli"] = true;
     host->olay("BaglantiIstegi", json::array({istek}));
 
@@ -733,20 +772,92 @@ CagriSonucu SinyalHub::_rizaKaydet(HubBaglantisi& b, const json& a)
     return CagriSonucu::bosSonuc();
 }
 
-CagriSonucu SinyalHub::_planBilgisi(HubBaglantisi&, const json&) { return CagriSonucu::ile(nullptr); }
+CagriSonucu SinyalHub::_planBilgisi(HubBaglantisi& b, const json&)
+{
+    if (b.hesapId) {
+        if (const auto h = _depo.hesap(*b.hesapId))
+            return CagriSonucu::ile(_hesaplar.planBilgisi(_hesaplar.hesapPlani(*h)));
+    }
+    if (b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::ile(nullptr);
+    return CagriSonucu::ile(_hesaplar.planBilgisi(_hesaplar.cihazPlani(b.cihazNo)));
+}
 
 CagriSonucu SinyalHub::_hesapDurumu(HubBaglantisi& b, const json&)
 {
-    // Without accounts the server reports failure, so the app keeps what it has.
-    return CagriSonucu::ile(yanit(false, _m(b, Metin::HesapYok)));
+    if (b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::YalnizCihaz)));
+    json hesaplar = json::array();
+    for (const HesapKaydi& h : _depo.cihazinHesaplari(b.cihazNo)) {
+        json e;
+        e["musteriId"] = h.id;
+        e["eposta"] = s(h.eposta);
+        hesaplar.push_back(std::move(e));
+    }
+    json j = yanit(true);
+    j["hesaplar"] = std::move(hesaplar);
+    return CagriSonucu::ile(j);
 }
 
-CagriSonucu SinyalHub::_hesapYok(HubBaglantisi& b, const json&) { return CagriSonucu::ile(yanit(false, _m(b, Metin::HesapYok))); }
+CagriSonucu SinyalHub::_hesabaBagla(HubBaglantisi& b, const json& a) { return _hesapKodu(b, a, true); }
+
+CagriSonucu SinyalHub::_hesapKoduSorgula(HubBaglantisi& b, const json& a) { return _hesapKodu(b, a, false); }
+
+CagriSonucu SinyalHub::_hesapKodu(HubBaglantisi& b, const json& a, bool bagla)
+{
+    const auto kod = metinArg(a, 0, 64);
+    if (!kod || a.size() != 1)
+        return _gecersiz(b, bagla ? "HesabaBagla" : "HesapKoduSorgula");
+    if (b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::YalnizCihaz)));
+    // Codes are short enough to be typed: guessing is held back per device.
+    if (!_kodSiniri.izinVer(b.cihazNo))
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CokFazlaKodDenemesi)));
+    const auto hesapId = _hesaplar.eslemeKodu(*kod, bagla);
+    const auto h = hesapId ? _depo.hesap(*hesapId) : std::nullopt;
+    if (!h) {
+        gunluk(QStringLiteral("hub: %1 geçersiz hesap kodu").arg(b.cihazNo));
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::KodGecersiz)));
+    }
+    if (bagla) {
+        if (!_depo.hesabaCihazBagla(h->id, b.cihazNo, _saat.takvim()))
+            return CagriSonucu::ile(yanit(false, _m(b, Metin::KodGecersiz)));
+        gunluk(QStringLiteral("hesap %1: cihaz %2 bağlandı (kodla)").arg(h->id).arg(b.cihazNo));
+    }
+    json j = yanit(true, h->eposta);
+    j["musteriId"] = h->id;
+    return CagriSonucu::ile(j);
+}
+
+CagriSonucu SinyalHub::_kisitsizErisimVer(HubBaglantisi& b, const json& a)
+{
+    Oturum* o = _taraf(b, a, 0);
+    if (a.size() != 1)
+        return _gecersiz(b, "KisitsizErisimVer");
+    if (!o || o->host != &b || b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+    const auto h = o->istemciHesapId ? _depo.hesap(*o->istemciHesapId) : std::nullopt;
+    if (!h)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::YalnizHesapla)));
+    if (!_hesaplar.hesapPlani(*h).katilimsizErisim)
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::PlanKatilimsizYok)));
+    if (!_depo.hesabaCihazBagla(h->id, b.cihazNo, _saat.takvim()))
+        return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazKimligiDogrulanamadi)));
+    gunluk(QStringLiteral("hesap %1: cihaz %2 bağlandı (oturum %3)").arg(h->id).arg(b.cihazNo, o->kimlik));
+    json j = yanit(true, h->eposta);
+    j["musteriId"] = h->id;
+    return CagriSonucu::ile(j);
+}
 
 CagriSonucu SinyalHub::_hesapErisimiKaldir(HubBaglantisi& b, const json& a)
 {
-    if (a.size() != 1 || !tamSayi(a[0]))
+    const auto id = a.size() == 1 ? tamSayi(a[0]) : std::nullopt;
+    if (!id)
         return _gecersiz(b, "HesapErisimiKaldir");
+    if (b.kimlikTuru != KimlikTuru::cihaz)
+        return CagriSonucu::hata(s(_m(b, Metin::YalnizCihaz)));
+    if (_depo.hesaptanCihazKaldir(*id, b.cihazNo))
+        gunluk(QStringLiteral("hesap %1: cihaz %2 ayrıldı").arg(*id).arg(b.cihazNo));
     return CagriSonucu::bosSonuc();
 }
 

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 class Depo;
+class HesapHizmeti;
 
 class SinyalHub final : public QObject, public CagriIsleyici
 {
@@ -24,7 +25,7 @@ class SinyalHub final : public QObject, public CagriIsleyici
 public:
     using json = HubKodlayici::json;
 
-    SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObject* ust = nullptr);
+    SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, HesapHizmeti& hesaplar, QObject* ust = nullptr);
     ~SinyalHub() override;
 
     // POST …/negotiate: a fresh connection id and a single-use token; null when full.
@@ -74,7 +75,10 @@ private:
     CagriSonucu _rizaKaydet(HubBaglantisi& b, const json& a);
     CagriSonucu _planBilgisi(HubBaglantisi& b, const json& a);
     CagriSonucu _hesapDurumu(HubBaglantisi& b, const json& a);
-    CagriSonucu _hesapYok(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesabaBagla(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesapKoduSorgula(HubBaglantisi& b, const json& a);
+    CagriSonucu _hesapKodu(HubBaglantisi& b, const json& a, bool bagla);
+    CagriSonucu _kisitsizErisimVer(HubBaglantisi& b, const json& a);
     CagriSonucu _hesapErisimiKaldir(HubBaglantisi& b, const json& a);
 
     void _baglantiKapandi(HubBaglantisi* b);
@@ -98,9 +102,11 @@ private:
     Depo& _depo;
     Saat& _saat;
     const SunucuAyarlari& _ayarlar;
+    HesapHizmeti& _hesaplar;
     IceSunuculari _ice;
     KabaKuvvetKoruyucu _koruyucu;
     HizSiniri _istekSiniri;
+    HizSiniri _kodSiniri;
     OturumKayitDefteri _oturumlar;
     std::unordered_map<std::string, YontemBilgisi> _yontemler;
 
@@ -110,6 +116,7 @@ private:
         qint64 son = 0;
     };
     QHash<QString, Muzakere> _muzakereler;
+    qint64 _muzakereSupurmeMs = 0;  // next sweep of expired tokens
     QHash<QString, HubBaglantisi*> _baglantilar;   // by connection id
     QHash<QString, QPointer<HubBaglantisi>> _varlik;  // presence by device number
 };

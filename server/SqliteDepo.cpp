@@ -55,6 +55,47 @@ const char* const gocler[] = {
          baslangic TEXT NOT NULL, kabul TEXT, bitis TEXT, bitis_kodu TEXT,
          baglanti_turu INTEGER NOT NULL DEFAULT 0);
        CREATE INDEX oturumlar_host ON oturumlar(host_no);)",
+    // 2: accounts
+    R"(CREATE TABLE planlar (
+         kod TEXT PRIMARY KEY,
+         ad TEXT NOT NULL,
+         reklamsiz INTEGER NOT NULL,
+         katilimsiz_erisim INTEGER NOT NULL,
+         dosya_transferi INTEGER NOT NULL);
+       INSERT INTO planlar VALUES ('ucretsiz', 'Ücretsiz', 0, 1, 1);
+       INSERT INTO planlar VALUES ('pro', 'Pro', 1, 1, 1);
+       CREATE TABLE hesaplar (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         eposta TEXT NOT NULL UNIQUE,
+         ad TEXT NOT NULL DEFAULT '',
+         parola_ozeti TEXT NOT NULL,
+         plan_kod TEXT NOT NULL REFERENCES planlar(kod),
+         olusturma TEXT NOT NULL);
+       CREATE TABLE hesap_cihazlari (
+         hesap_id INTEGER NOT NULL REFERENCES hesaplar(id) ON DELETE CASCADE,
+         cihaz_no TEXT NOT NULL REFERENCES cihazlar(cihaz_no),
+         baglanma TEXT NOT NULL,
+         PRIMARY KEY (hesap_id, cihaz_no));
+       CREATE INDEX hesap_cihazlari_cihaz ON hesap_cihazlari(cihaz_no);
+       CREATE TABLE adres_defteri (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         hesap_id INTEGER NOT NULL REFERENCES hesaplar(id) ON DELETE CASCADE,
+         cihaz_no TEXT NOT NULL,
+         takma_ad TEXT, grup TEXT, notlar TEXT,
+         favori INTEGER NOT NULL DEFAULT 0,
+         UNIQUE (hesap_id, cihaz_no));
+       CREATE TABLE hesap_oturumlari (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         hesap_id INTEGER NOT NULL REFERENCES hesaplar(id) ON DELETE CASCADE,
+         yenileme_ozeti BLOB UNIQUE,
+         onceki_ozet BLOB,
+         olusturma TEXT NOT NULL,
+         bitis TEXT,
+         iptal INTEGER NOT NULL DEFAULT 0);
+       CREATE INDEX hesap_oturumlari_onceki ON hesap_oturumlari(onceki_ozet);
+       ALTER TABLE oturumlar ADD COLUMN hesap_id INTEGER;
+       CREATE INDEX oturumlar_hesap ON oturumlar(hesap_id);
+       CREATE INDEX oturumlar_istemci ON oturumlar(istemci_no);)",
 };
 
 QString zamanMetni(const QDateTime& z) { return z.toUTC().toString(Qt::ISODateWithMs); }
@@ -446,13 +487,14 @@ QList<KotuyeKullanimRaporu> SqliteDepo::kotuyeKullanimRaporlari(int sinir)
 void SqliteDepo::oturumBasladi(const OturumKaydi& o)
 {
     QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO oturumlar (kimlik, host_no, istemci_no, istemci_adres, baslangic) "
-                             "VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO oturumlar (kimlik, host_no, istemci_no, istemci_adres, baslangic, hesap_id) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(o.kimlik);
     q.addBindValue(o.hostNo);
     q.addBindValue(o.istemciNo);
     q.addBindValue(o.istemciAdres);
     q.addBindValue(zamanMetni(o.baslangic));
+    q.addBindValue(o.hesapId ? QVariant(*o.hesapId) : QVariant(QMetaType(QMetaType::LongLong)));
     calistir(q);
 }
 
@@ -488,7 +530,7 @@ std::optional<OturumKaydi> SqliteDepo::oturum(const QString& kimlik)
 {
     QSqlQuery q(_db);
     q.prepare(QStringLiteral("SELECT kimlik, host_no, istemci_no, istemci_adres, baslangic, kabul, bitis, bitis_kodu, "
-                             "baglanti_turu FROM oturumlar WHERE kimlik = ?"));
+                             "baglanti_turu, hesap_id FROM oturumlar WHERE kimlik = ?"));
     q.addBindValue(kimlik);
     calistir(q);
     if (!q.next())
@@ -505,5 +547,375 @@ std::optional<OturumKaydi> SqliteDepo::oturum(const QString& kimlik)
         o.bitis = zamanOku(q.value(6));
     o.bitisKodu = q.value(7).toString();
     o.baglantiTuru = q.value(8).toInt();
+    if (!q.value(9).isNull())
+        o.hesapId = q.value(9).toLongLong();
     return o;
+}
+
+// ---- accounts ----
+
+namespace {
+
+const QString hesapSutunlari = QStringLiteral("id, eposta, ad, parola_ozeti, plan_kod, olusturma");
+
+HesapKaydi hesapOku(const QSqlQuery& q)
+{
+    HesapKaydi h;
+    h.id = q.value(0).toLongLong();
+    h.eposta = q.value(1).toString();
+    h.ad = q.value(2).toString();
+    h.parolaOzeti = q.value(3).toString().toUtf8();
+    h.planKod = q.value(4).toString();
+    h.olusturma = zamanOku(q.value(5));
+    return h;
+}
+
+PlanKaydi planOku(const QSqlQuery& q)
+{
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toInt() != 0,
+            q.value(4).toInt() != 0};
+}
+
+HesapOturumuKaydi hesapOturumuOku(const QSqlQuery& q)
+{
+    HesapOturumuKaydi o;
+    o.id = q.value(0).toLongLong();
+    o.hesapId = q.value(1).toLongLong();
+    if (!q.value(2).isNull())
+        o.bitis = zamanOku(q.value(2));
+    o.iptal = q.value(3).toInt() != 0;
+    return o;
+}
+
+}  // namespace
+
+qint64 SqliteDepo::hesapEkle(const QString& eposta, const QString& ad, const QByteArray& parolaOzeti,
+                             const QString& planKod, const QDateTime& zaman)
+{
+    if (hesapEpostayla(eposta) || !plan(planKod))
+        return 0;
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("INSERT INTO hesaplar (eposta, ad, parola_ozeti, plan_kod, olusturma) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(eposta);
+    q.addBindValue(ad);
+    q.addBindValue(QString::fromUtf8(parolaOzeti));
+    q.addBindValue(planKod);
+    q.addBindValue(zamanMetni(zaman));
+    calistir(q);
+    return q.lastInsertId().toLongLong();
+}
+
+std::optional<HesapKaydi> SqliteDepo::hesap(qint64 id)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT %1 FROM hesaplar WHERE id = ?").arg(hesapSutunlari));
+    q.addBindValue(id);
+    calistir(q);
+    if (!q.next())
+        return std::nullopt;
+    return hesapOku(q);
+}
+
+std::optional<HesapKaydi> SqliteDepo::hesapEpostayla(const QString& eposta)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT %1 FROM hesaplar WHERE eposta = ?").arg(hesapSutunlari));
+    q.addBindValue(eposta);
+    calistir(q);
+    if (!q.next())
+        return std::nullopt;
+    return hesapOku(q);
+}
+
+QList<HesapKaydi> SqliteDepo::hesaplar()
+{
+    QSqlQuery q(_db);
+    calistir(q, QStringLiteral("SELECT %1 FROM hesaplar ORDER BY id").arg(hesapSutunlari));
+    QList<HesapKaydi> l;
+    while (q.next())
+        l.append(hesapOku(q));
+    return l;
+}
+
+bool SqliteDepo::planAta(qint64 hesapId, const QString& planKod)
+{
+    if (!plan(planKod))
+        return false;
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("UPDATE hesaplar SET plan_kod = ? WHERE id = ?"));
+    q.addBindValue(planKod);
+    q.addBindValue(hesapId);
+    calistir(q);
+    return q.numRowsAffected() > 0;
+}
+
+std::optional<PlanKaydi> SqliteDepo::plan(const QString& kod)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi FROM planlar WHERE kod = ?"));
+    q.addBindValue(kod);
+    calistir(q);
+    if (!q.next())
+        return std::nullopt;
+    return planOku(q);
+}
+
+QList<PlanKaydi> SqliteDepo::planlar()
+{
+    QSqlQuery q(_db);
+    calistir(q, QStringLiteral("SELECT kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi FROM planlar ORDER BY kod"));
+    QList<PlanKaydi> l;
+    while (q.next())
+        l.append(planOku(q));
+    return l;
+}
+
+bool SqliteDepo::hesabaCihazBagla(qint64 hesapId, const QString& cihazNo, const QDateTime& zaman)
+{
+    if (!cihaz(cihazNo) || !hesap(hesapId))
+        return false;
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO hesap_cihazlari (hesap_id, cihaz_no, baglanma) VALUES (?, ?, ?)"));
+    q.addBindValue(hesapId);
+    q.addBindValue(cihazNo);
+    q.addBindValue(zamanMetni(zaman));
+    calistir(q);
+    return true;
+}
+
+bool SqliteDepo::hesaptanCihazKaldir(qint64 hesapId, const QString& cihazNo)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("DELETE FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"));
+    q.addBindValue(hesapId);
+    q.addBindValue(cihazNo);
+    calistir(q);
+    return q.numRowsAffected() > 0;
+}
+
+bool SqliteDepo::hesapCihaziVar(qint64 hesapId, const QString& cihazNo)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT 1 FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"));
+    q.addBindValue(hesapId);
+    q.addBindValue(cihazNo);
+    calistir(q);
+    return q.next();
+}
+
+QList<CihazKaydi> SqliteDepo::hesabinCihazlari(qint64 hesapId)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT c.cihaz_no, c.ad, c.platform, c.engelli FROM hesap_cihazlari h "
+                             "JOIN cihazlar c ON c.cihaz_no = h.cihaz_no WHERE h.hesap_id = ? ORDER BY h.baglanma, c.cihaz_no"));
+    q.addBindValue(hesapId);
+    calistir(q);
+    QList<CihazKaydi> l;
+    while (q.next()) {
+        CihazKaydi c;
+        c.cihazNo = q.value(0).toString();
+        c.ad = q.value(1).toString();
+        c.platform = q.value(2).toInt();
+        c.engelli = q.value(3).toInt() != 0;
+        l.append(c);
+    }
+    return l;
+}
+
+QList<HesapKaydi> SqliteDepo::cihazinHesaplari(const QString& cihazNo)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT h.id, h.eposta, h.ad, h.parola_ozeti, h.plan_kod, h.olusturma FROM hesap_cihazlari c "
+                             "JOIN hesaplar h ON h.id = c.hesap_id WHERE c.cihaz_no = ? ORDER BY h.id"));
+    q.addBindValue(cihazNo);
+    calistir(q);
+    QList<HesapKaydi> l;
+    while (q.next())
+        l.append(hesapOku(q));
+    return l;
+}
+
+QList<AdresDefteriKaydi> SqliteDepo::adresDefteri(qint64 hesapId)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral(
+        "SELECT a.id, a.cihaz_no, a.takma_ad, a.grup, a.notlar, a.favori, c.ad, c.platform, "
+        "EXISTS (SELECT 1 FROM hesap_cihazlari h WHERE h.hesap_id = a.hesap_id AND h.cihaz_no = a.cihaz_no) "
+        "FROM adres_defteri a LEFT JOIN cihazlar c ON c.cihaz_no = a.cihaz_no WHERE a.hesap_id = ? ORDER BY a.id"));
+    q.addBindValue(hesapId);
+    calistir(q);
+    QList<AdresDefteriKaydi> l;
+    while (q.next()) {
+        AdresDefteriKaydi k;
+        k.id = q.value(0).toLongLong();
+        k.cihazNo = q.value(1).toString();
+        k.takmaAd = secenekli(q.value(2));
+        k.grup = secenekli(q.value(3));
+        k.notMetni = secenekli(q.value(4));
+        k.favori = q.value(5).toInt() != 0;
+        k.cihazAd = q.value(6).toString();
+        k.platform = q.value(7).toInt();
+        k.kendiCihazim = q.value(8).toInt() != 0;
+        l.append(k);
+    }
+    return l;
+}
+
+qint64 SqliteDepo::adresKaydet(qint64 hesapId, const AdresDefteriKaydi& k)
+{
+    qint64 id = k.id;
+    if (id == 0) {
+        QSqlQuery b(_db);
+        b.prepare(QStringLiteral("SELECT id FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ?"));
+        b.addBindValue(hesapId);
+        b.addBindValue(k.cihazNo);
+        calistir(b);
+        if (b.next()) {
+            id = b.value(0).toLongLong();
+        } else {
+            QSqlQuery e(_db);
+            e.prepare(QStringLiteral("INSERT INTO adres_defteri (hesap_id, cihaz_no, takma_ad, grup, notlar, favori) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"));
+            e.addBindValue(hesapId);
+            e.addBindValue(k.cihazNo);
+            e.addBindValue(bosOlabilir(k.takmaAd));
+            e.addBindValue(bosOlabilir(k.grup));
+            e.addBindValue(bosOlabilir(k.notMetni));
+            e.addBindValue(k.favori ? 1 : 0);
+            calistir(e);
+            return e.lastInsertId().toLongLong();
+        }
+    } else {
+        // Another entry of the account may already hold the new number.
+        QSqlQuery b(_db);
+        b.prepare(QStringLiteral("SELECT 1 FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ? AND id <> ?"));
+        b.addBindValue(hesapId);
+        b.addBindValue(k.cihazNo);
+        b.addBindValue(id);
+        calistir(b);
+        if (b.next())
+            return -1;
+    }
+    QSqlQuery u(_db);
+    u.prepare(QStringLiteral("UPDATE adres_defteri SET cihaz_no = ?, takma_ad = ?, grup = ?, notlar = ?, favori = ? "
+                             "WHERE id = ? AND hesap_id = ?"));
+    u.addBindValue(k.cihazNo);
+    u.addBindValue(bosOlabilir(k.takmaAd));
+    u.addBindValue(bosOlabilir(k.grup));
+    u.addBindValue(bosOlabilir(k.notMetni));
+    u.addBindValue(k.favori ? 1 : 0);
+    u.addBindValue(id);
+    u.addBindValue(hesapId);
+    calistir(u);
+    return u.numRowsAffected() > 0 ? id : 0;
+}
+
+bool SqliteDepo::adresSil(qint64 hesapId, qint64 id)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("DELETE FROM adres_defteri WHERE id = ? AND hesap_id = ?"));
+    q.addBindValue(id);
+    q.addBindValue(hesapId);
+    calistir(q);
+    return q.numRowsAffected() > 0;
+}
+
+int SqliteDepo::adresSayisi(qint64 hesapId)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM adres_defteri WHERE hesap_id = ?"));
+    q.addBindValue(hesapId);
+    calistir(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+qint64 SqliteDepo::hesapOturumuAc(qint64 hesapId, const std::optional<QByteArray>& yenilemeOzeti,
+                                  const QDateTime& bitis, const QDateTime& zaman)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("INSERT INTO hesap_oturumlari (hesap_id, yenileme_ozeti, olusturma, bitis) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(hesapId);
+    q.addBindValue(yenilemeOzeti ? QVariant(*yenilemeOzeti) : QVariant(QMetaType(QMetaType::QByteArray)));
+    q.addBindValue(zamanMetni(zaman));
+    q.addBindValue(bitis.isValid() ? QVariant(zamanMetni(bitis)) : QVariant(QMetaType(QMetaType::QString)));
+    calistir(q);
+    return q.lastInsertId().toLongLong();
+}
+
+std::optional<HesapOturumuKaydi> SqliteDepo::hesapOturumu(qint64 id)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE id = ?"));
+    q.addBindValue(id);
+    calistir(q);
+    if (!q.next())
+        return std::nullopt;
+    return hesapOturumuOku(q);
+}
+
+std::optional<HesapOturumuKaydi> SqliteDepo::yenilemeOzetiyle(const QByteArray& ozet)
+{
+    for (const bool eski : {false, true}) {
+        QSqlQuery q(_db);
+        q.prepare(eski ? QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE onceki_ozet = ?")
+                       : QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE yenileme_ozeti = ?"));
+        q.addBindValue(ozet);
+        calistir(q);
+        if (q.next()) {
+            HesapOturumuKaydi o = hesapOturumuOku(q);
+            o.eskiOzetle = eski;
+            return o;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SqliteDepo::yenilemeDondur(qint64 oturumId, const QByteArray& eskiOzet, const QByteArray& yeniOzet,
+                                const QDateTime& bitis)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("UPDATE hesap_oturumlari SET onceki_ozet = yenileme_ozeti, yenileme_ozeti = ?, bitis = ? "
+                             "WHERE id = ? AND yenileme_ozeti = ? AND iptal = 0"));
+    q.addBindValue(yeniOzet);
+    q.addBindValue(zamanMetni(bitis));
+    q.addBindValue(oturumId);
+    q.addBindValue(eskiOzet);
+    calistir(q);
+    return q.numRowsAffected() > 0;
+}
+
+void SqliteDepo::hesapOturumuIptal(qint64 oturumId)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral("UPDATE hesap_oturumlari SET iptal = 1 WHERE id = ?"));
+    q.addBindValue(oturumId);
+    calistir(q);
+}
+
+QList<GecmisOturum> SqliteDepo::hesabinOturumlari(qint64 hesapId, int sinir)
+{
+    QSqlQuery q(_db);
+    q.prepare(QStringLiteral(
+        "SELECT o.host_no, c.ad, c.platform, o.baslangic, o.kabul, o.bitis FROM oturumlar o "
+        "LEFT JOIN cihazlar c ON c.cihaz_no = o.host_no "
+        "WHERE o.hesap_id = ? OR o.istemci_no IN (SELECT cihaz_no FROM hesap_cihazlari WHERE hesap_id = ?) "
+        "ORDER BY o.baslangic DESC LIMIT ?"));
+    q.addBindValue(hesapId);
+    q.addBindValue(hesapId);
+    q.addBindValue(sinir);
+    calistir(q);
+    QList<GecmisOturum> l;
+    while (q.next()) {
+        GecmisOturum g;
+        g.hostNo = q.value(0).toString();
+        g.hostAd = q.value(1).toString();
+        g.hostPlatform = q.value(2).toInt();
+        g.baslangic = zamanOku(q.value(3));
+        if (!q.value(4).isNull())
+            g.kabul = zamanOku(q.value(4));
+        if (!q.value(5).isNull())
+            g.bitis = zamanOku(q.value(5));
+        l.append(g);
+    }
+    return l;
 }

@@ -47,6 +47,32 @@ public:
     void oturumBitti(const QString& kimlik, const QString& kod, const QDateTime& zaman) override;
     std::optional<OturumKaydi> oturum(const QString& kimlik) override;
 
+    qint64 hesapEkle(const QString& eposta, const QString& ad, const QByteArray& parolaOzeti, const QString& planKod,
+                     const QDateTime& zaman) override;
+    std::optional<HesapKaydi> hesap(qint64 id) override;
+    std::optional<HesapKaydi> hesapEpostayla(const QString& eposta) override;
+    QList<HesapKaydi> hesaplar() override;
+    bool planAta(qint64 hesapId, const QString& planKod) override;
+    std::optional<PlanKaydi> plan(const QString& kod) override;
+    QList<PlanKaydi> planlar() override;
+    bool hesabaCihazBagla(qint64 hesapId, const QString& cihazNo, const QDateTime& zaman) override;
+    bool hesaptanCihazKaldir(qint64 hesapId, const QString& cihazNo) override;
+    bool hesapCihaziVar(qint64 hesapId, const QString& cihazNo) override;
+    QList<CihazKaydi> hesabinCihazlari(qint64 hesapId) override;
+    QList<HesapKaydi> cihazinHesaplari(const QString& cihazNo) override;
+    QList<AdresDefteriKaydi> adresDefteri(qint64 hesapId) override;
+    qint64 adresKaydet(qint64 hesapId, const AdresDefteriKaydi& kayit) override;
+    bool adresSil(qint64 hesapId, qint64 id) override;
+    int adresSayisi(qint64 hesapId) override;
+    qint64 hesapOturumuAc(qint64 hesapId, const std::optional<QByteArray>& yenilemeOzeti, const QDateTime& bitis,
+                          const QDateTime& zaman) override;
+    std::optional<HesapOturumuKaydi> hesapOturumu(qint64 id) override;
+    std::optional<HesapOturumuKaydi> yenilemeOzetiyle(const QByteArray& ozet) override;
+    bool yenilemeDondur(qint64 oturumId, const QByteArray& eskiOzet, const QByteArray& yeniOzet,
+                        const QDateTime& bitis) override;
+    void hesapOturumuIptal(qint64 oturumId) override;
+    QList<GecmisOturum> hesabinOturumlari(qint64 hesapId, int sinir) override;
+
 private:
     void _gocEt();
     QString _yeniNumara();

@@ -52,6 +52,32 @@ struct SunucuAyarlari
     int yeniCihazSiniriSaat = 20;
     int istekSiniriDakika = 30;
 
+    // accounts
+    QByteArray jwtAnahtari;                   // HS256 key of access tokens; empty: the data folder's own key
+    qint64 erisimOmruSn = 15 * 60;            // access token
+    qint64 yenilemeOmruSn = 30LL * 24 * 3600; // refresh token (renewed with every rotation); web sign-in in all
+    qint64 yenileGecikmeSn = 3600;            // "yenile" takes an access token this long past its expiry
+    qint64 eslemeKoduOmruMs = 10 * 60'000;    // device pairing code
+    qint64 tarayiciKoduOmruMs = 120'000;      // browser sign-in code
+    int girisEpostaEsigi = 5;                 // failed sign-ins per e-mail before a lockout
+    int girisAdresEsigi = 20;                 // failed sign-ins per address before a lockout
+    int kodDenemeSiniriDakika = 10;           // pairing-code checks per device and minute
+    int azamiAdresKaydi = 5000;               // address-book entries per account
+    // Cost of new password hashes; 0: libsodium's interactive level.
+    qint64 parolaIslemSiniri = 0;
+    qint64 parolaBellekSiniri = 0;
+
+    // Outside OpenID Connect provider for the browser sign-in ("Google");
+    // off while `oidcIstemci` is empty.
+    QString oidcAd = QStringLiteral("Google");
+    QString oidcYetkilendirme;                // authorization endpoint
+    QString oidcBelirtec;                     // token endpoint (https; http only on loopback)
+    QString oidcIstemci;                      // client id
+    QByteArray oidcSir;                       // client secret
+    QString oidcDonus;                        // this server's public ".../uygulama-giris/harici-donus"
+    QString oidcYayinci;                      // expected "iss"
+    qint64 oidcOmruMs = 600'000;              // how long a provider round trip may take
+
     // ICE
     std::vector<IceSunucusuAyari> iceSunuculari;
     QByteArray turnSirri;                     // shared secret of the TURN relays

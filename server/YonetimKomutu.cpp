@@ -1,5 +1,6 @@
 #include "YonetimKomutu.h"
 
+#include "HesapHizmeti.h"
 #include "SqliteDepo.h"
 #include "YonetimKanali.h"
 
@@ -8,6 +9,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocalSocket>
+
+#include <sodium.h>
 
 #include <cstdio>
 #include <iostream>
@@ -74,7 +77,11 @@ void kullanim()
         "  kvkk-liste\n"
         "  engelle <cihazNo> | engeli-kaldir <cihazNo>\n"
         "  oturum-bitir <oturumKimligi>\n"
-        "  cevrimici | oturumlar"));
+        "  cevrimici | oturumlar\n"
+        "  hesap-ekle --eposta <e-posta> [--ad <ad soyad>] [--plan <plan>]   (parola standart girdiden, tek satır)\n"
+        "  plan-ata --eposta <e-posta> --plan <plan>\n"
+        "  cihaz-bagla --eposta <e-posta> --numara <cihazNo>\n"
+        "  hesaplar"));
 }
 
 }  // namespace
@@ -146,6 +153,76 @@ int calistir(const QStringList& a)
             }
             if (engelle)
                 sunucuyaSor(veri, "engelle", arg);  // a stopped server has nothing live to end
+            return 0;
+        }
+        if (komut == QLatin1String("hesap-ekle")) {
+            const QString eposta = HesapHizmeti::epostaNormal(secenek(a, QStringLiteral("--eposta")));
+            QString plan = secenek(a, QStringLiteral("--plan"));
+            if (plan.isEmpty())
+                plan = QStringLiteral("ucretsiz");
+            if (eposta.isEmpty()) {
+                kullanim();
+                return 2;
+            }
+            if (!depo.plan(plan)) {
+                hata(QStringLiteral("böyle bir plan yok: %1").arg(plan));
+                return 1;
+            }
+            if (depo.hesapEpostayla(eposta)) {
+                hata(QStringLiteral("bu e-posta adresiyle bir hesap zaten var"));
+                return 1;
+            }
+            // One line from standard input: a password never goes on the command line.
+            std::string satir;
+            std::getline(std::cin, satir);
+            if (!satir.empty() && satir.back() == '\r')
+                satir.pop_back();
+            QByteArray parola = QByteArray::fromStdString(satir);
+            sodium_memzero(satir.data(), satir.size());
+            if (!HesapHizmeti::parolaUygun(parola)) {
+                hata(QStringLiteral("parola 8 ile 1024 bayt arasında olmalı"));
+                return 1;
+            }
+            const QByteArray ozet = HesapHizmeti::parolaOzeti(parola);
+            sodium_memzero(parola.data(), static_cast<size_t>(parola.size()));
+            const qint64 id = depo.hesapEkle(eposta, secenek(a, QStringLiteral("--ad")).trimmed(), ozet, plan,
+                                             QDateTime::currentDateTimeUtc());
+            if (id == 0) {
+                hata(QStringLiteral("hesap eklenemedi"));
+                return 1;
+            }
+            yaz(QString::number(id));
+            return 0;
+        }
+        if (komut == QLatin1String("plan-ata") || komut == QLatin1String("cihaz-bagla")) {
+            const auto h = depo.hesapEpostayla(HesapHizmeti::epostaNormal(secenek(a, QStringLiteral("--eposta"))));
+            if (!h) {
+                hata(QStringLiteral("böyle bir hesap yok"));
+                return 1;
+            }
+            if (komut == QLatin1String("plan-ata")) {
+                if (!depo.planAta(h->id, secenek(a, QStringLiteral("--plan")))) {
+                    hata(QStringLiteral("böyle bir plan yok: %1").arg(secenek(a, QStringLiteral("--plan"))));
+                    return 1;
+                }
+                return 0;
+            }
+            if (!depo.hesabaCihazBagla(h->id, secenek(a, QStringLiteral("--numara")), QDateTime::currentDateTimeUtc())) {
+                hata(QStringLiteral("böyle bir cihaz yok"));
+                return 1;
+            }
+            return 0;
+        }
+        if (komut == QLatin1String("hesaplar")) {
+            json liste = json::array();
+            for (const HesapKaydi& h : depo.hesaplar()) {
+                json cihazlar = json::array();
+                for (const CihazKaydi& c : depo.hesabinCihazlari(h.id))
+                    cihazlar.push_back(c.cihazNo.toStdString());
+                liste.push_back({{"id", h.id}, {"eposta", h.eposta.toStdString()}, {"ad", h.ad.toStdString()},
+                                 {"plan", h.planKod.toStdString()}, {"cihazlar", cihazlar}});
+            }
+            yaz(QString::fromStdString(liste.dump(2)));
             return 0;
         }
     } catch (const std::exception& e) {

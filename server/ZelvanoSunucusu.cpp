@@ -3,6 +3,7 @@
 #include "ApiUclari.h"
 #include "Depo.h"
 #include "Gunluk.h"
+#include "PortalUclari.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -72,10 +73,16 @@ ZelvanoSunucusu::ZelvanoSunucusu(Depo& depo, Saat& saat, const SunucuAyarlari& a
       _saat(saat),
       _ayarlar(ayarlar),
       _yeniCihazSiniri(saat, 3'600'000, ayarlar.yeniCihazSiniriSaat),
-      _hub(new SinyalHub(depo, saat, ayarlar, this)),
+      _hesaplar(std::make_unique<HesapHizmeti>(depo, saat, ayarlar)),
+      _harici(new HariciGiris(*_hesaplar, depo, saat, ayarlar, this)),
+      _hub(new SinyalHub(depo, saat, ayarlar, *_hesaplar, this)),
       _tcp(new SinirliTcpSunucusu(ayarlar.azamiGovde, ayarlar.httpBostaMs, this))
 {
     ApiUclari::kaydet(_yonlendirici, depo, saat, _yeniCihazSiniri);
+    PortalUclari::kaydet(_yonlendirici, *_hesaplar, depo, saat, ayarlar, [this](const QString& no) {
+        const HubBaglantisi* b = _hub->varlik(no);
+        return b && b->acik();
+    }, _harici);
     _yonlendirici.ekle("POST", QStringLiteral("/hubs/sinyal/negotiate"),
                        [this](const HttpIstek& i) { return _muzakere(i); });
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this]() {
@@ -87,7 +94,14 @@ ZelvanoSunucusu::ZelvanoSunucusu(Depo& depo, Saat& saat, const SunucuAyarlari& a
     });
 }
 
-ZelvanoSunucusu::~ZelvanoSunucusu() = default;
+ZelvanoSunucusu::~ZelvanoSunucusu()
+{
+    // The hub and the provider sign-in use the account service: they go first.
+    delete _hub;
+    _hub = nullptr;
+    delete _harici;
+    _harici = nullptr;
+}
 
 quint16 ZelvanoSunucusu::dinle(const QHostAddress& adres, quint16 port)
 {
@@ -120,6 +134,11 @@ bool ZelvanoSunucusu::handleRequest(const QHttpServerRequest& istek, QTcpSocket*
         return true;
     }
     SinirliTcpSunucusu::istekTamam(soket);
+    if (yol == QLatin1String("/uygulama-giris/harici-donus") && istek.method() == QHttpServerRequest::Method::Get) {
+        // Answered once the provider's token endpoint has replied.
+        _harici->donus(istek.query(), Metinler::dilSec(istek.value("accept-language")), soket);
+        return true;
+    }
 
     HttpIstek h;
     switch (istek.method()) {

@@ -3,6 +3,8 @@
 // WebSocket transport (Qt HttpServer hands the upgrade to us when
 // handleRequest returns true without answering).
 
+#include "HariciGiris.h"
+#include "HesapHizmeti.h"
 #include "HizSiniri.h"
 #include "HttpYonlendirici.h"
 #include "SinyalHub.h"
@@ -44,6 +46,7 @@ public:
     // 0 when the address cannot be bound.
     quint16 dinle(const QHostAddress& adres, quint16 port);
     SinyalHub& hub() { return *_hub; }
+    HesapHizmeti& hesaplar() { return *_hesaplar; }
     HttpYonlendirici& yonlendirici() { return _yonlendirici; }
 
 protected:
@@ -59,6 +62,8 @@ private:
     const SunucuAyarlari& _ayarlar;
     HttpYonlendirici _yonlendirici;
     HizSiniri _yeniCihazSiniri;
+    std::unique_ptr<HesapHizmeti> _hesaplar;
+    HariciGiris* _harici;
     SinyalHub* _hub;
     SinirliTcpSunucusu* _tcp;
 };

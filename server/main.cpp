@@ -1,7 +1,9 @@
 // zelvano-sunucu: the service's reference server (HTTP API + signalling hub).
 
 #include "AyarDosyasi.h"
+#include "EpollOlayDagitici.h"
 #include "Gunluk.h"
+#include "HesapHizmeti.h"
 #include "Saat.h"
 #include "SqliteDepo.h"
 #include "YonetimKanali.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -40,10 +43,27 @@ void kullanim()
                  "          zelvano-sunucu yonet <komut> --veri <klasör> …\n";
 }
 
+// Every hub connection is a descriptor: the soft limit (often 1024) is lifted
+// to the hard one. Returns the limit in force.
+rlim_t dosyaSiniriniKaldir()
+{
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0)
+        return 0;
+    if (r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+        getrlimit(RLIMIT_NOFILE, &r);
+    }
+    return r.rlim_cur;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the application object: it takes the main thread's dispatcher.
+    QCoreApplication::setEventDispatcher(new EpollOlayDagitici);
     QCoreApplication uygulama(argc, argv);
     if (sodium_init() < 0) {
         std::cerr << "libsodium başlatılamadı\n";
@@ -121,6 +141,14 @@ int main(int argc, char** argv)
         std::cerr << "veri deposu açılamadı: " << e.what() << "\n";
         return 1;
     }
+    if (ayarlar.jwtAnahtari.isEmpty()) {
+        try {
+            ayarlar.jwtAnahtari = HesapHizmeti::anahtarHazirla(veri);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 1;
+        }
+    }
     GercekSaat saat;
     ZelvanoSunucusu sunucu(*depo, saat, ayarlar);
     const quint16 dinlenen = sunucu.dinle(adres, static_cast<quint16>(port));
@@ -166,6 +194,13 @@ int main(int argc, char** argv)
                .arg(dinlenen)
                .arg(veri)
                .arg(depo->semaSurumu()));
+    {
+        const rlim_t sinir = dosyaSiniriniKaldir();
+        gunluk(sinir == RLIM_INFINITY ? QStringLiteral("açık dosya sınırı: sınırsız")
+                                      : QStringLiteral("açık dosya sınırı: %1").arg(static_cast<qulonglong>(sinir)));
+        if (sinir != RLIM_INFINITY && static_cast<qint64>(sinir) < ayarlar.azamiBaglanti + 64)
+            gunluk(QStringLiteral("uyarı: açık dosya sınırı %1 bağlantıya yetmez (ulimit -Hn)").arg(ayarlar.azamiBaglanti));
+    }
     const int kod = uygulama.exec();
     gunluk(QStringLiteral("sunucu durdu"));
     return kod;

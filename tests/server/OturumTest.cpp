@@ -379,11 +379,13 @@ TEST_F(OturumTest, RaporlarBaglantiBasinaDakikadaSinirli)
     EXPECT_EQ(sunucu.depo().hataRaporlari(1000).size(), sunucu.ayarlar().raporSiniriDakika + 1);
 }
 
-TEST_F(OturumTest, HesapYontemleriHesapsizSunucudaBasarisizDoner)
+TEST_F(OturumTest, HesapYontemleriHesabiOlmayanCihazdaBosDurumDoner)
 {
-    EXPECT_TRUE(host.cagir("PlanBilgisi").is_null());
-    EXPECT_EQ(host.cagir("HesapDurumu")["basarili"], false);
-    EXPECT_EQ(host.cagir("HesabaBagla", json::array({"ABCD-EFGH"}))["mesaj"], "Bu sunucuda hesap hizmeti yok.");
+    EXPECT_EQ(host.cagir("PlanBilgisi"),
+              json({{"planAd", "Ücretsiz"}, {"reklamsiz", false}, {"katilimsizErisim", true}, {"dosyaTransferi", true}}));
+    EXPECT_EQ(host.cagir("HesapDurumu"), json({{"basarili", true}, {"hesaplar", json::array()}}));
+    EXPECT_EQ(host.cagir("HesabaBagla", json::array({"ABCD-EFGH"})),
+              json({{"basarili", false}, {"mesaj", "Kod geçersiz ya da süresi dolmuş."}}));
     EXPECT_EQ(host.cagir("HesapErisimiKaldir", json::array({5})), json());
 }
 
