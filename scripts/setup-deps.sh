@@ -18,13 +18,15 @@ PKGS=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-nice gstreamer1.0-x libnice-dev
   # X server for tests and screenshots
-  xvfb xauth x11-utils x11-apps imagemagick
+  xvfb xauth x11-utils x11-apps imagemagick openbox
   # VNC pair the session benchmark compares against
   x11vnc tigervnc-viewer
   # fonts (a sans-serif close to the theme font; Noto for Arabic and Cyrillic)
   fonts-noto-core fonts-dejavu-core
   # tests
   googletest libgtest-dev libgmock-dev
+  # headless browser for the browser sign-in test; iproute2 for its private network namespace
+  chromium iproute2
   # Windows-only code: cross compiler and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -12,6 +12,8 @@
 #include "signalr/HubConnection.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
+#include "hesap/HesapServisi.h"
+#include "hesap/YerelFavoriler.h"
 #include "host/EkranListesi.h"
 #include "host/GirdiEnjektoru.h"
 #include "host/IsciGirdiEnjektoru.h"
@@ -1008,7 +1010,13 @@ QCoro::Task<void> HostServisi::uzakBaglan(QString numara, QString parola) {
       f.write((saat->simdi().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + metin + QLatin1Char('\n')).toUtf8());
     };
   }
-  goruntuleyici = std::make_unique<GoruntuleyiciServisi>(*kimlik, ayarlar.sunucuKoku(), surum, iz);
+  // The account token is offered only while the account service holds a session.
+  std::function<QCoro::Task<std::optional<QString>>()> belirtecAl;
+  if (_hesap && _hesap->oturum) {
+    HesapServisi* h = _hesap.get();
+    belirtecAl = [h]() { return h->belirtec(); };
+  }
+  goruntuleyici = std::make_unique<GoruntuleyiciServisi>(*kimlik, ayarlar.sunucuKoku(), surum, iz, belirtecAl);
   GoruntuleyiciServisi* g = goruntuleyici.get();
   g->onizlemeKaydet = [this](const QString& no, const QByteArray& png) { onizlemeler().yazHemen(no, png); };
   connect(g, &GoruntuleyiciServisi::degisti, this, [this] { notifyListeners(); });
@@ -1030,8 +1038,20 @@ QCoro::Task<void> HostServisi::goruntuleyiciKapat() {
   if (bagliOldu) {
     co_await SonBaglanilanlar(ayarlar.veriKlasoru).ekle(no, platform);
     ++sonlarDegisti;
+    // The account's session history now has this session too.
+    if (_hesap && _hesap->oturum) HataKancalari::arkaplanda(_hesap->tazele());
   }
   notifyListeners();
+}
+
+HesapServisi& HostServisi::hesap() {
+  if (!_hesap) _hesap = std::make_unique<HesapServisi>(ayarlar.sunucuKoku(), DpapiDepo(ayarlar.veriKlasoru));
+  return *_hesap;
+}
+
+YerelFavoriler& HostServisi::yerelFavoriler() {
+  if (!_yerelFavoriler) _yerelFavoriler = std::make_unique<YerelFavoriler>(ayarlar.veriKlasoru);
+  return *_yerelFavoriler;
 }
 
 Onizlemeler& HostServisi::onizlemeler() {

@@ -31,6 +31,8 @@ class GoruntuleyiciServisi;
 class Onizlemeler;
 class DosyaAlici;
 class PanoIzleyici;
+class HesapServisi;
+class YerelFavoriler;
 class QTimer;
 namespace signalr {
 class HubConnection;
@@ -186,6 +188,10 @@ class ZELVANO_API HostServisi : public QObject {
   std::function<void(GoruntuleyiciServisi&)> goruntuleyiciAcildi;
   Onizlemeler& onizlemeler();
 
+  // --- account (created on first use)
+  HesapServisi& hesap();
+  YerelFavoriler& yerelFavoriler();
+
   // --- wiring that screens and tests provide
   // Brings the main window to the front (window code sets it).
   std::function<void()> pencereyiOneGetir;
@@ -216,6 +222,8 @@ class ZELVANO_API HostServisi : public QObject {
   std::optional<Yetenekler> _yetenekler;
   std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;
   std::unique_ptr<Onizlemeler> _onizlemeler;
+  std::unique_ptr<HesapServisi> _hesap;
+  std::unique_ptr<YerelFavoriler> _yerelFavoriler;
   PanoIzleyici* _panoIzleyici = nullptr;
   bool _ayniOturum(const QString& kimlik) const;
   Saat* _saat;
