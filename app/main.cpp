@@ -8,6 +8,7 @@
 #include "host/HostServisi.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
+#include "arayuz/kabuk/UygulamaKabugu.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 
 #include <QCloseEvent>
@@ -106,6 +107,8 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
   }
 
   host->goruntuleyiciAcildi = [host](GoruntuleyiciServisi& servis) {
+    // A process that shows the shell shows the viewer inside it, behind its window tab strip.
+    if (UygulamaKabugu::varMi()) return;
     (new GoruntuleyiciPenceresi(*host, servis))->show();
   };
 

@@ -1,36 +1,35 @@
 #include "arayuz/AnaEkran.h"
 
-#include "goruntuleyici/SonBaglanilanlar.h"
-
+#include "arayuz/Bildirim.h"
 #include "arayuz/DilSecici.h"
 #include "arayuz/IstekKarti.h"
+#include "arayuz/KompaktPanel.h"
 #include "arayuz/Kutu.h"
 #include "arayuz/KvkkEkrani.h"
+#include "arayuz/OturumSeridi.h"
+#include "arayuz/PencereBoyutu.h"
+#include "arayuz/SeritDenetcisi.h"
+#include "arayuz/kabuk/UygulamaKabugu.h"
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/HataKancalari.h"
 #include "dil/Dil.h"
 #include "host/HostServisi.h"
 
-#include <QFrame>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <qcorosignal.h>
 
 int AnaEkran::bildirimSuresiMs = 6000;
+QString AnaEkran::destekAdresi = QStringLiteral("https://zelvano.com/destek");
 
 namespace {
-
-// Centres `w` in a row, at most its maximum width wide.
-QHBoxLayout* ortala(QWidget* w) {
-  auto* satir = new QHBoxLayout;
-  satir->setContentsMargins(0, 0, 0, 0);
-  satir->addStretch(1);
-  satir->addWidget(w, 1000);
-  satir->addStretch(1);
-  return satir;
-}
 
 QString sorunMetni(const std::optional<QString>& hata) {
   QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
@@ -41,206 +40,192 @@ QString sorunMetni(const std::optional<QString>& hata) {
 }  // namespace
 
 AnaEkran::AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
-    : QWidget(ust), _ayarlar(ayarlar), _host(host) {
+    : QWidget(ust), _ayarlarNesnesi(ayarlar), _host(host) {
   setObjectName(QStringLiteral("anaEkran"));
-  auto* dikey = new QVBoxLayout(this);
-  dikey->setContentsMargins(0, 0, 0, 0);
-  dikey->setSpacing(0);
-
-  _ustCubuk = new QFrame(this);
-  _ustCubuk->setProperty("rol", "ustCubuk");
-  _ustCubuk->setFixedHeight(52);
-  auto* yatay = new QHBoxLayout(_ustCubuk);
-  yatay->setContentsMargins(16, 0, 12, 0);
-  auto* marka = new QLabel(QStringLiteral("Zelvano"), _ustCubuk);
-  marka->setProperty("rol", "baslik");
-  marka->setStyleSheet(QStringLiteral("color: #2a78d6;"));
-  yatay->addWidget(marka);
-  yatay->addStretch(1);
-  yatay->addWidget(_dilSeciciKur());
-  dikey->addWidget(_ustCubuk);
-
-  // Home content; it scrolls when a request card and warnings do not fit.
-  auto* kaydirma = new QScrollArea(this);
-  kaydirma->setWidgetResizable(true);
-  kaydirma->setFrameShape(QFrame::NoFrame);
-  kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  kaydirma->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }") +
-                          kaydirmaCubuguStili());
-  kaydirma->viewport()->setAutoFillBackground(false);
-  _ev = kaydirma;
-  auto* govde = new QWidget;
-  govde->setObjectName(QStringLiteral("evGovdesi"));
-  govde->setStyleSheet(QStringLiteral("QWidget#evGovdesi { background: transparent; }"));
-  auto* govdeDuzen = new QVBoxLayout(govde);
-  govdeDuzen->setContentsMargins(24, 24, 24, 16);
-  govdeDuzen->setSpacing(16);
-  govdeDuzen->addStretch(1);
-
-  _ustKartlar = new QWidget(govde);
-  _ustKartlar->setMaximumWidth(520);
-  _ustKartDuzeni = new QVBoxLayout(_ustKartlar);
-  _ustKartDuzeni->setContentsMargins(0, 0, 0, 0);
-  _ustKartDuzeni->setSpacing(12);
-  _ustKartlar->hide();
-  govdeDuzen->addLayout(ortala(_ustKartlar));
-
-  auto* kart = new QFrame(govde);
-  kart->setProperty("rol", "kart");
-  kart->setObjectName(QStringLiteral("buCihaz"));
-  kart->setMaximumWidth(420);
-  auto* kartDuzen = new QVBoxLayout(kart);
-  kartDuzen->setContentsMargins(20, 16, 20, 16);
-  kartDuzen->setSpacing(6);
-  auto* baslik = new QLabel(t("Bu cihaz"), kart);
-  baslik->setProperty("rol", "baslik");
-  kartDuzen->addWidget(baslik);
-  auto* numaraEtiketi = new QLabel(t("Cihaz numarası"), kart);
-  numaraEtiketi->setProperty("rol", "altyazi");
-  kartDuzen->addWidget(numaraEtiketi);
-  _numara = new QLabel(kart);
-  _numara->setObjectName(QStringLiteral("cihazNo"));
-  _numara->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; letter-spacing: 1px;"));
-  _numara->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  kartDuzen->addWidget(_numara);
-  auto* parolaEtiketi = new QLabel(t("Parola"), kart);
-  parolaEtiketi->setProperty("rol", "altyazi");
-  kartDuzen->addWidget(parolaEtiketi);
-  _parola = new QLabel(kart);
-  _parola->setObjectName(QStringLiteral("parola"));
-  _parola->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; letter-spacing: 3px;"));
-  _parola->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  kartDuzen->addWidget(_parola);
-  _durum = new QLabel(kart);
-  _durum->setObjectName(QStringLiteral("durum"));
-  _durum->setWordWrap(true);
-  kartDuzen->addWidget(_durum);
-  auto* kartSatiri = new QHBoxLayout;
-  kartSatiri->addStretch(1);
-  kartSatiri->addWidget(kart, 1000);
-  kartSatiri->addStretch(1);
-  govdeDuzen->addLayout(kartSatiri);
-  govdeDuzen->addStretch(1);
-
-  auto* surum = new QLabel(t("Sürüm {0}", {QStringLiteral(ZELVANO_SURUM)}), govde);
-  surum->setProperty("rol", "altyazi");
-  surum->setAlignment(Qt::AlignCenter);
-  govdeDuzen->addWidget(surum);
-  kaydirma->setWidget(govde);
-  dikey->addWidget(_ev, 1);
-
-  // The notice floats over the content at the bottom.
-  _bildirim = new QLabel(this);
-  _bildirim->setObjectName(QStringLiteral("bildirim"));
-  _bildirim->setWordWrap(true);
-  _bildirim->setTextFormat(Qt::PlainText);
-  _bildirim->setStyleSheet(QStringLiteral("QLabel#bildirim { background: #313a46; color: white; font-size: 13px;"
-                                          " border-radius: 4px; padding: 12px 16px; }"));
-  _bildirim->hide();
-  _bildirimZamani = new QTimer(this);
-  _bildirimZamani->setSingleShot(true);
-  connect(_bildirimZamani, &QTimer::timeout, _bildirim, &QWidget::hide);
-
+  _duzen = new QVBoxLayout(this);
+  _duzen->setContentsMargins(0, 0, 0, 0);
+  _duzen->setSpacing(0);
   connect(&_host, &HostServisi::degisti, this, &AnaEkran::yenile);
   yenile();
+  // The strip controller lives as long as the host; the window code takes over bringing the window forward.
+  SeritDenetcisi::baslat(_host);
 }
 
 QWidget* AnaEkran::_dilSeciciKur() {
-  return new _DilSecici(_ayarlar.dil, [this](std::optional<QString> secim) {
-    _ayarlar.dil = secim;
+  return new _DilSecici(_ayarlarNesnesi.dil, [this](std::optional<QString> secim) {
+    _ayarlarNesnesi.dil = secim;
     HataKancalari::arkaplanda([](Ayarlar& a, std::optional<QString> s) -> QCoro::Task<void> {
       // A failed write is not caught here: the failure hook reports it.
       co_await a.kaydet();
       co_await Dil::yukle(s);
-    }(_ayarlar, secim));
+    }(_ayarlarNesnesi, secim));
   });
 }
 
 KvkkEkrani* AnaEkran::kvkkEkrani() const { return _kvkk; }
+_OturumSeridi* AnaEkran::serit() const { return _serit; }
+_KompaktPanel* AnaEkran::kompaktPanel() const { return _kompakt; }
 _Uyari* AnaEkran::baglantiSorunu() const { return _sorun; }
-_IstekKarti* AnaEkran::istekKarti() const { return _istek; }
+_IstekKarti* AnaEkran::istekKarti() const {
+  if (_kompakt) return _kompakt->istekKarti();
+  return _istek;
+}
+QLabel* AnaEkran::bildirim() const { return Bildirim::gorunen(const_cast<AnaEkran*>(this)); }
 
+void AnaEkran::bildirimGoster(QWidget* baglam, const QString& metin, int sureMs) { Bildirim::goster(baglam, metin, sureMs); }
+
+AnaEkran::Icerik AnaEkran::icerikSecimi(const HostServisi& host) {
+  if (!host.kvkkBekleyenler.isEmpty()) return Icerik::kvkk;
+  if (!host.ayarlar.sistem && host.aktifOturum) return Icerik::serit;
+  if (host.ayarlar.sistem) return Icerik::kompakt;
+  return Icerik::kabuk;
+}
 
 void AnaEkran::yenile() {
-  // Consent comes before everything: nothing else may show until it is answered.
-  if (!_host.kvkkBekleyenler.isEmpty()) {
-    if (!_kvkk) {
-      _kvkk = new KvkkEkrani(_host, _dilSeciciKur(), this);
-      static_cast<QVBoxLayout*>(layout())->addWidget(_kvkk, 1);
-    }
-    _ustCubuk->hide();
-    _ev->hide();
-    _kvkk->show();
-    return;
+  const Icerik yeni = icerikSecimi(_host);
+  if (!_icerikVar || yeni != _icerik) _icerikKur(yeni);
+  switch (yeni) {
+    case Icerik::kvkk:
+      // Nothing else may show until consent is answered; a message waits.
+      return;
+    case Icerik::serit:
+      // The strip drops the message, and notices go once it is drawn.
+      _host.mesaj.reset();
+      QTimer::singleShot(0, this, [this] { Bildirim::gizle(this); });
+      return;
+    default: break;
   }
-  if (_kvkk) {
-    // Possibly inside the screen's own button handler: it goes at the next turn.
-    _kvkk->hide();
-    layout()->removeWidget(_kvkk);
-    _kvkk->deleteLater();
-    _kvkk = nullptr;
-  }
-  _ustCubuk->show();
-  _ev->show();
-
   // A message is shown once: taken now, shown when this change has been drawn.
   if (_host.mesaj) {
     const QString metin = *_host.mesaj;
     _host.mesaj.reset();
-    QTimer::singleShot(0, this, [this, metin] { _bildirimGoster(metin); });
+    QTimer::singleShot(0, this, [this, metin] { bildirimGoster(this, metin, bildirimSuresiMs); });
   }
-  _evYenile();
+  if (yeni == Icerik::kabuk) _kartlariYenile();
 }
 
-void AnaEkran::_evYenile() {
-  _numara->setText(_host.cihazNo ? numaraBicimi(*_host.cihazNo) : QStringLiteral("— — —"));
-  _parola->setText(_host.parola.isEmpty() ? QStringLiteral("——") : _host.parola);
-  const DurumOzeti ozet = _durumOzeti(_host);
-  _durum->setText(QStringLiteral("<span style='color:%1'>●</span> %2").arg(ozet.renk.name(), ozet.metin.toHtmlEscaped()));
+void AnaEkran::_icerikKur(Icerik yeni) {
+  if (_gecerli) {
+    // Possibly inside the old content's own button handler: it goes at the next turn.
+    _gecerli->hide();
+    _duzen->removeWidget(_gecerli);
+    _gecerli->deleteLater();
+  }
+  _kvkk = nullptr;
+  _serit = nullptr;
+  _kompakt = nullptr;
+  _kabuk = nullptr;
+  _sorun = nullptr;
+  _istek = nullptr;
+  switch (yeni) {
+    case Icerik::kvkk:
+      _gecerli = _kvkk = new KvkkEkrani(_host, _dilSeciciKur(), this);
+      break;
+    case Icerik::serit:
+      _gecerli = _serit = new _OturumSeridi(_host, this);
+      break;
+    case Icerik::kompakt:
+      _gecerli = _kompakt = new _KompaktPanel(
+          _ayarlarNesnesi, _host, [this] { destegeGit(); },
+          [this] { HataKancalari::arkaplanda(_ayarlar(QPointer<QWidget>(this), &_ayarlarNesnesi)); }, this);
+      break;
+    case Icerik::kabuk:
+      _gecerli = _kabuk = new UygulamaKabugu(_ayarlarNesnesi, _host, {}, this);
+      PencereBoyutu::kabukKipi = true;
+      break;
+  }
+  _duzen->addWidget(_gecerli, 1);
+  _gecerli->show();
+  _icerik = yeni;
+  _icerikVar = true;
+}
 
+void AnaEkran::_kartlariYenile() {
+  auto* kabuk = qobject_cast<UygulamaKabugu*>(_kabuk.data());
+  if (!kabuk) return;
+  bool degisti = false;
   const bool sorunVar = _host.durum == HostDurum::hata || _host.durum == HostDurum::baglantiYok;
   if (sorunVar && !_sorun) {
     _sorun = new _Uyari(Simge::bulutYok, sorunMetni(_host.hata), t("Yeniden dene"),
-                        [this] { HataKancalari::arkaplanda(_host.baslat()); }, _ustKartlar);
+                        [this] { HataKancalari::arkaplanda(_host.baslat()); });
     _sorun->setObjectName(QStringLiteral("baglantiSorunu"));
-    _ustKartDuzeni->insertWidget(0, _sorun);
+    degisti = true;
   } else if (sorunVar) {
     _sorun->metinAyarla(sorunMetni(_host.hata));
   } else if (_sorun) {
-    _sorun->hide();
-    _sorun->deleteLater();
-    _sorun = nullptr;
+    _sorun = nullptr;  // the shell deletes the cards it no longer receives
+    degisti = true;
   }
-
   const bool istekVar = _host.istek && _host.istek->dogrulandi;
   if (_istek && (!istekVar || _istek->oturumKimligi() != _host.istek->oturumKimligi)) {
-    // May be the card whose button caused this change: removed at the next turn.
-    _istek->hide();
-    _istek->deleteLater();
+    // May be the card whose button caused this change: the shell removes it at the next turn.
     _istek = nullptr;
+    degisti = true;
   }
   if (istekVar && !_istek) {
-    _istek = new _IstekKarti(_host, true, _ustKartlar);
-    _ustKartDuzeni->addWidget(_istek);
+    _istek = new _IstekKarti(_host, _host.yetenekler().kontrol);
+    degisti = true;
   }
-  _ustKartlar->setVisible(_sorun || _istek);
+  if (!degisti) return;
+  // In order: the connection problem, then the request.
+  QList<QWidget*> kartlar;
+  if (_sorun) kartlar << _sorun.data();
+  if (_istek) kartlar << _istek.data();
+  kabuk->ustKartlariAyarla(kartlar);
 }
 
-void AnaEkran::_bildirimGoster(const QString& metin) {
-  _bildirim->setText(metin);
-  _bildirimYerlestir();
-  _bildirim->show();
-  _bildirim->raise();
-  _bildirimZamani->start(bildirimSuresiMs);
+void AnaEkran::destegeGit() {
+  const QUrl adres(destekAdresi, QUrl::StrictMode);
+  if (!adres.isValid() || adres.scheme().isEmpty() || adres.host().isEmpty()) return;
+  QDesktopServices::openUrl(adres);
 }
 
-void AnaEkran::_bildirimYerlestir() {
-  const int genislik = qMin(340, width() - 32);
-  const int yukseklik = _bildirim->heightForWidth(genislik);
-  _bildirim->setGeometry((width() - genislik) / 2, height() - yukseklik - 40, genislik, yukseklik);
-}
+QCoro::Task<void> AnaEkran::_ayarlar(QPointer<QWidget> ust, Ayarlar* ayarlar) {
+  PencereBoyutu::enAz(600);
+  QPointer<QDialog> d = new QDialog(ust ? ust->window() : nullptr);
+  d->setObjectName(QStringLiteral("ayarlarDiyalogu"));
+  d->setWindowTitle(t("Ayarlar"));
+  d->setFixedWidth(380);
+  auto* dikey = new QVBoxLayout(d);
+  dikey->setContentsMargins(20, 18, 20, 14);
+  dikey->setSpacing(10);
+  auto* baslik = new QLabel(t("Ayarlar"), d);
+  yaziStili(baslik, 17, 700, temaRenkleri().baslik);
+  dikey->addWidget(baslik);
+  auto* etiket = new QLabel(t("Dil"), d);
+  yaziStili(etiket, 12, 600, temaRenkleri().gri);
+  dikey->addWidget(etiket);
+  auto* secici = new QComboBox(d);
+  secici->setObjectName(QStringLiteral("dilSecimi"));
+  secici->addItem(t("Sistem dili ({0})", {Dil::adi(Dil::cihazDili())}), QString());
+  for (const auto& k : Dil::diller()) secici->addItem(k.ad, k.kod);
+  secici->setCurrentIndex(std::max(0, secici->findData(ayarlar->dil.value_or(QString()))));
+  etiket->setBuddy(secici);
+  dikey->addWidget(secici);
+  auto* kapat = new QPushButton(t("Kapat"), d);
+  kapat->setObjectName(QStringLiteral("kapat"));
+  auto* satir = new QHBoxLayout;
+  satir->addStretch(1);
+  satir->addWidget(kapat);
+  dikey->addLayout(satir);
 
-void AnaEkran::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  if (_bildirim->isVisible()) _bildirimYerlestir();
+  auto secim = std::make_shared<std::optional<std::optional<QString>>>();
+  QObject::connect(kapat, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(secici, &QComboBox::currentIndexChanged, d, [d, secici, ayarlar, secim](int i) {
+    const QString kod = secici->itemData(i).toString();
+    const std::optional<QString> yeni = kod.isEmpty() ? std::nullopt : std::optional<QString>(kod);
+    if (yeni == ayarlar->dil) return;
+    // A different language is recorded and closes the dialog at once.
+    *secim = yeni;
+    d->accept();
+  });
+  d->open();
+  co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+  PencereBoyutu::enAz(0);
+  if (!secim->has_value()) co_return;
+  ayarlar->dil = **secim;
+  co_await ayarlar->kaydet();
+  const std::optional<QString> dil = **secim;
+  co_await Dil::yukle(dil);
 }

@@ -1,21 +1,23 @@
 #pragma once
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class Ayarlar;
 class HostServisi;
 class KvkkEkrani;
-class QFrame;
 class QLabel;
-class QTimer;
 class QVBoxLayout;
 class _IstekKarti;
+class _KompaktPanel;
+class _OturumSeridi;
 class _Uyari;
 
 // Home screen of the window. On every change of the host service it chooses
-// what fills the window: the consent screen while notices wait, otherwise the
-// top bar with the language picker over this device's card, with the
-// connection problem and the incoming request above it. A pending message of
+// what fills the window: the consent screen while notices wait, the session
+// strip while someone is connected (outside system mode), the compact host
+// panel in system mode, otherwise the application shell with the connection
+// problem and the incoming request above its content. A pending message of
 // the host is shown once as a notice.
 class AnaEkran : public QWidget {
   Q_OBJECT
@@ -23,37 +25,47 @@ class AnaEkran : public QWidget {
   AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust = nullptr);
   // How long a notice stays on screen; tests shorten it.
   static int bildirimSuresiMs;
+  // The service's web site behind "Destek"; an address that does not parse does nothing.
+  static QString destekAdresi;
 
-  // What is on screen now (none when absent); out of line so that this
-  // header needs only forward declarations.
+  enum class Icerik { kvkk, serit, kompakt, kabuk };
+  // Which of the four fills the window for this state of the host.
+  static Icerik icerikSecimi(const HostServisi& host);
+  Icerik icerik() const { return _icerik; }
+
+  // What is on screen now (none when absent).
   KvkkEkrani* kvkkEkrani() const;
+  _OturumSeridi* serit() const;
+  _KompaktPanel* kompaktPanel() const;
+  QWidget* evIcerigi() const { return _kabuk; }
   _Uyari* baglantiSorunu() const;
   _IstekKarti* istekKarti() const;
-  QWidget* evIcerigi() const { return _ev; }
-  QLabel* bildirim() const { return _bildirim; }
+  // The notice showing now, or none.
+  QLabel* bildirim() const;
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
+  // Shows a notice in the window of `baglam` (the report result, messages).
+  static void bildirimGoster(QWidget* baglam, const QString& metin, int sureMs);
+
+  void destegeGit();
+  // The settings dialog; finishes when it has closed and a chosen language is loaded.
+  static QCoro::Task<void> _ayarlar(QPointer<QWidget> ust, Ayarlar* ayarlar);
 
  private:
   void yenile();
-  void _evYenile();
+  void _icerikKur(Icerik yeni);
+  void _kartlariYenile();
   QWidget* _dilSeciciKur();
-  void _bildirimGoster(const QString& metin);
-  void _bildirimYerlestir();
 
-  Ayarlar& _ayarlar;
+  Ayarlar& _ayarlarNesnesi;
   HostServisi& _host;
-  QFrame* _ustCubuk;
-  QWidget* _ev;
-  QWidget* _ustKartlar;
-  QVBoxLayout* _ustKartDuzeni;
-  QLabel* _numara;
-  QLabel* _parola;
-  QLabel* _durum;
+  Icerik _icerik;
+  bool _icerikVar = false;
+  QVBoxLayout* _duzen;
+  QPointer<QWidget> _gecerli;
   QPointer<KvkkEkrani> _kvkk;
+  QPointer<_OturumSeridi> _serit;
+  QPointer<_KompaktPanel> _kompakt;
+  QPointer<QWidget> _kabuk;
   QPointer<_Uyari> _sorun;
   QPointer<_IstekKarti> _istek;
-  QLabel* _bildirim;
-  QTimer* _bildirimZamani;
 };

@@ -1,71 +1,194 @@
 #include "arayuz/GoruntuleyiciEkrani.h"
 
-#include "goruntuleyici/SonBaglanilanlar.h"
+#include "arayuz/GoruntuleyiciParcalari.h"
+#include "arayuz/PencereBoyutu.h"
+#include "arayuz/ZelvanoTema.h"
 #include "cekirdek/HataKancalari.h"
+#include "cekirdek/Saat.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
+#include "goruntuleyici/SonBaglanilanlar.h"
 #include "goruntuleyici/TusKodlari.h"
 #include "host/HostServisi.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
+
 double dortHane(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+Json fareMesaji(const QPointF& n) {
+  Json m;
+  m["t"] = "fare";
+  m["x"] = dortHane(n.x());
+  m["y"] = dortHane(n.y());
+  return m;
+}
+
+Json tusMesaji(bool bas, const QString& kod) {
+  Json m;
+  m["t"] = "tus";
+  m["d"] = bas ? "bas" : "birak";
+  m["k"] = kod.toStdString();
+  return m;
+}
+
+Json dugmeMesaji(bool bas, int no) {
+  Json m;
+  m["t"] = "dugme";
+  m["d"] = bas ? "bas" : "birak";
+  m["b"] = no;
+  return m;
+}
+
+QString yuzde(double yakinlik) { return QStringLiteral("%") + QString::number(std::lround(yakinlik * 100)); }
+
+// Upper case by the rules of the shown language (Turkish "i" becomes "İ").
+QString buyukHarf(const QString& s) { return Dil::locale().toUpper(s); }
+
 }  // namespace
 
+// Fades a floating piece in or out in 150 ms. While fully shown it draws
+// without the effect, so the picture under it costs nothing extra; while
+// hidden it is hidden, so it ignores the pointer.
+class _Solma : public QObject {
+ public:
+  explicit _Solma(QWidget* w) : QObject(w), _w(w) {
+    _etki = new QGraphicsOpacityEffect(w);
+    _etki->setOpacity(1.0);
+    _etki->setEnabled(false);
+    w->setGraphicsEffect(_etki);
+    _anim = new QPropertyAnimation(_etki, "opacity", this);
+    _anim->setDuration(150);
+    connect(_anim, &QPropertyAnimation::finished, this, [this] {
+      if (_hedef) {
+        _etki->setEnabled(false);
+      } else {
+        _w->hide();
+      }
+    });
+  }
+  void hedefle(bool gorunur) {
+    if (gorunur == _hedef && (_anim->state() == QAbstractAnimation::Running || _w->isVisible() == gorunur)) return;
+    _hedef = gorunur;
+    const double simdi = _w->isVisible() ? (_etki->isEnabled() ? _etki->opacity() : 1.0) : 0.0;
+    _anim->stop();
+    _etki->setOpacity(simdi);
+    _etki->setEnabled(true);
+    if (gorunur) _w->show();
+    _anim->setStartValue(simdi);
+    _anim->setEndValue(gorunur ? 1.0 : 0.0);
+    _anim->start();
+  }
+  bool hedef() const { return _hedef; }
+
+ private:
+  QWidget* _w;
+  QGraphicsOpacityEffect* _etki;
+  QPropertyAnimation* _anim;
+  bool _hedef = true;
+};
+
 GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi& servis, QWidget* ust)
-    : QWidget(ust), _host(host), _servis(&servis) {
+    : QWidget(ust), _host(host), _servis(&servis), _saat(&Saat::sistem()) {
   setObjectName(QStringLiteral("goruntuleyici"));
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // Every pixel is painted each time (picture, black bars or the page).
+  setAttribute(Qt::WA_OpaquePaintEvent, true);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(480, 320);
   _numaraMetni = numaraBicimi(servis.cihazNo);
 
-  auto* dis = new QVBoxLayout(this);
-  dis->addStretch(1);
+  girdiGonder = [this](const Json& m) {
+    if (_servis) _servis->girdi(m);
+  };
+  panoGonder = [s = QPointer<GoruntuleyiciServisi>(&servis)]() -> QCoro::Task<void> {
+    if (s) co_await s->panoGonder();
+  };
+  pencereTamEkran = [this](bool ac) {
+    QWidget* w = window();
+    // Inside the main window the window-size helper owns its modes; a window
+    // of its own just switches.
+    if (w == PencereBoyutu::pencere()) {
+      if (ac)
+        PencereBoyutu::tamEkranAc();
+      else
+        PencereBoyutu::tamEkranKapat();
+      return;
+    }
+    if (ac)
+      w->showFullScreen();
+    else
+      w->showNormal();
+  };
+
+  // --- status card
   _kart = new QFrame(this);
+  _kart->setObjectName(QStringLiteral("durumKarti"));
   _kart->setProperty("rol", "kart");
   _kart->setFixedWidth(400);
   auto* k = new QVBoxLayout(_kart);
-  k->setContentsMargins(24, 20, 24, 20);
+  k->setContentsMargins(28, 26, 28, 22);
   k->setSpacing(8);
-  _baslik = new QLabel(_kart);
-  _baslik->setProperty("rol", "baslik");
-  _baslik->setAlignment(Qt::AlignCenter);
-  _numara = new QLabel(_kart);
-  _numara->setAlignment(Qt::AlignCenter);
-  _numara->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
-  _metin = new QLabel(_kart);
-  _metin->setWordWrap(true);
-  _metin->setAlignment(Qt::AlignCenter);
+  _kartSimge = new _SimgeAlani(52, _kart);
+  _kartBaslik = new QLabel(_kart);
+  _kartBaslik->setObjectName(QStringLiteral("kartBasligi"));
+  _kartBaslik->setProperty("rol", "baslik");
+  _kartBaslik->setAlignment(Qt::AlignCenter);
+  _kartBaslik->setWordWrap(true);
+  _kartNumara = new QLabel(_numaraMetni, _kart);
+  _kartNumara->setObjectName(QStringLiteral("kartNumarasi"));
+  _kartNumara->setAlignment(Qt::AlignCenter);
+  _kartNumara->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700; letter-spacing: 1px; color: #2a78d6;"));
+  _kartMetin = new QLabel(_kart);
+  _kartMetin->setObjectName(QStringLiteral("kartMetni"));
+  _kartMetin->setWordWrap(true);
+  _kartMetin->setAlignment(Qt::AlignCenter);
   _parola = new QLineEdit(_kart);
+  _parola->setObjectName(QStringLiteral("parola"));
   _parola->setEchoMode(QLineEdit::Password);
   _parola->setPlaceholderText(t("Parola"));
+  _parola->setAlignment(Qt::AlignCenter);
+  _parola->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; min-height: 28px; font-size: 15px; }"));
   auto* dugmeler = new QHBoxLayout();
+  dugmeler->setSpacing(8);
   _birinci = new QPushButton(_kart);
+  _birinci->setObjectName(QStringLiteral("kartDugmesi1"));
+  _birinci->setProperty("rol", "cerceveli");
   _ikinci = new QPushButton(_kart);
+  _ikinci->setObjectName(QStringLiteral("kartDugmesi2"));
   _ikinci->setProperty("rol", "dolu");
+  for (QPushButton* d : {_birinci, _ikinci}) {
+    d->setCursor(Qt::PointingHandCursor);
+    d->setMinimumWidth(110);
+  }
   dugmeler->addStretch(1);
   dugmeler->addWidget(_birinci);
   dugmeler->addWidget(_ikinci);
-  k->addWidget(_baslik);
-  k->addWidget(_numara);
-  k->addWidget(_metin);
+  dugmeler->addStretch(1);
+  k->addWidget(_kartSimge, 0, Qt::AlignHCenter);
+  k->addSpacing(4);
+  k->addWidget(_kartBaslik);
+  k->addWidget(_kartNumara);
+  k->addWidget(_kartMetin);
+  k->addSpacing(2);
   k->addWidget(_parola);
+  k->addSpacing(8);
   k->addLayout(dugmeler);
-  dis->addWidget(_kart, 0, Qt::AlignHCenter);
-  dis->addStretch(1);
 
   const auto parolaGonder = [this] {
     if (_servis) HataKancalari::arkaplanda(_servis->parolaGonder(_parola->text()));
@@ -79,81 +202,277 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi
       return;
     }
     // "Tekrar dene": a new viewer for the same number with an empty password.
+    // Closing the viewer ends this screen too: the task holds only what it needs.
     const QString no = _servis->cihazNo;
     HataKancalari::arkaplanda([](HostServisi& h, QString no) -> QCoro::Task<void> {
       co_await h.goruntuleyiciKapat();
-      co_await h.uzakBaglan(no, QString());
+      const QString bos;
+      co_await h.uzakBaglan(no, bos);
     }(_host, no));
   });
 
+  // --- connected layout: notices, fit button, toolbar and menu over the picture
+  _girisRozeti = new _Rozet(GoruntuSimgesi::kilit,
+                            t("Karşı bilgisayar giriş ekranında. Art arda yanlış Windows parolası hesabı kilitleyebilir."),
+                            this);
+  _sinyalRozeti = new _Rozet(GoruntuSimgesi::esitle, t("Sunucu bağlantısı yenileniyor; görüntü sürüyor…"), this);
+  _girisRozeti->hide();
+  _sinyalRozeti->hide();
+
+  _sigdir = new _CubukDugmesi(GoruntuSimgesi::sigdir, yuzde(1), t("Sığdır"), this);
+  _sigdir->setObjectName(QStringLiteral("sigdirDugmesi"));
+  connect(_sigdir, &QAbstractButton::clicked, this, [this] { sigdir(); });
+  _sigdir->zeminAyarla(true);
+  _sigdir->hide();
+
+  _cubuk = new _YuzenCubuk(this);
+  _cubuk->menuDugmesi()->setToolTip(t("Menü"));
+  _cubuk->bitirDugmesi()->setText(t("Bitir"));
+  _cubuk->bitirDugmesi()->setToolTip(t("Bağlantıyı bitir"));
+  _cubuk->bitirDugmesi()->setFixedSize(_cubuk->bitirDugmesi()->sizeHint());
+  connect(_cubuk, &_YuzenCubuk::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  connect(_cubuk->menuDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::menuAcKapat);
+  connect(_cubuk->tamEkranDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::_tamEkran);
+  connect(_cubuk->bitirDugmesi(), &QAbstractButton::clicked, this,
+          [this] { HataKancalari::arkaplanda(_host.goruntuleyiciKapat()); });
+  _cubuk->hide();
+
+  _menu = new _Menu(this);
+  connect(_menu, &_Menu::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  _menu->hide();
+  _cubukSolma = std::make_unique<_Solma>(_cubuk);
+  _menuSolma = std::make_unique<_Solma>(_menu);
+
+  // Pointer moves go out at most once per display frame, always the latest.
   _hareketZamanlayici.setSingleShot(true);
-  _hareketZamanlayici.setInterval(16);  // at most one move per display frame, always the latest
-  connect(&_hareketZamanlayici, &QTimer::timeout, this, [this] {
-    if (!_servis || !_bekleyenHareket) return;
-    Json m;
-    m["t"] = "fare";
-    m["x"] = dortHane(_bekleyenHareket->x());
-    m["y"] = dortHane(_bekleyenHareket->y());
-    _bekleyenHareket.reset();
-    _servis->girdi(m);
-  });
+  _hareketZamanlayici.setInterval(16);
+  connect(&_hareketZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_hareketiGonder);
+  _gizlemeZamanlayici.setSingleShot(true);
+  connect(&_gizlemeZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_gizlemeDenetle);
+
   connect(&servis, &GoruntuleyiciServisi::degisti, this, &GoruntuleyiciEkrani::yenile);
-  connect(&servis, &GoruntuleyiciServisi::kareGeldi, this, qOverload<>(&QWidget::update));
+  connect(&servis, &GoruntuleyiciServisi::kareGeldi, this, &GoruntuleyiciEkrani::_kareGeldi);
   yenile();
+  _cubuguGoster();
 }
 
-GoruntuleyiciEkrani::~GoruntuleyiciEkrani() = default;
+GoruntuleyiciEkrani::~GoruntuleyiciEkrani() {
+  // Leaving the screen: nothing stays pressed on the remote side, and the
+  // window does not stay in full screen.
+  *_canli = false;
+  _gizlemeZamanlayici.stop();
+  _hareketZamanlayici.stop();
+  if (_servis) {
+    for (const QString& kod : std::as_const(_basiliTuslar)) _gonder(tusMesaji(false, kod));
+    _basiliTuslar.clear();
+    _zincir.clear();
+    _tumunuBirak();
+    if (_servis->tamEkran) {
+      _servis->tamEkran = false;
+      if (pencereTamEkran) pencereTamEkran(false);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- state
 
 void GoruntuleyiciEkrani::yenile() {
   if (!_servis) return;
-  const GoruntuleyiciDurum d = _servis->durum;
-  const bool bagli = d == GoruntuleyiciDurum::bagli;
+  const bool bagli = _servis->durum == GoruntuleyiciDurum::bagli;
   _kart->setVisible(!bagli);
-  setCursor(bagli && _servis->_girdiAcik() ? Qt::CrossCursor : Qt::ArrowCursor);
   if (!bagli) {
-    tuslariBirak();
-    QString baslik;
-    QString birinci = t("Vazgeç");
-    QString ikinci;
-    switch (d) {
-      case GoruntuleyiciDurum::parolaGerekli:
-        baslik = t("Parola gerekiyor");
-        ikinci = t("Bağlan");
-        break;
-      case GoruntuleyiciDurum::hata:
-        baslik = t("Bağlanılamadı");
-        birinci = t("Kapat");
-        ikinci = t("Tekrar dene");
-        break;
-      case GoruntuleyiciDurum::bitti:
-        baslik = t("Oturum sona erdi");
-        birinci = t("Kapat");
-        ikinci = t("Tekrar dene");
-        break;
-      case GoruntuleyiciDurum::onayBekleniyor:
-        baslik = t("Onay bekleniyor");
-        break;
-      default:
-        baslik = _servis->yenidenBaglanmaSonu ? t("Yeniden bağlanılıyor…") : t("Bağlanılıyor…");
-        break;
+    _tumunuBirak();
+    _kartYenile();
+    if (_menuAcik) menuKapat();
+    // Full screen is for the picture only: leave it after this frame.
+    if (_servis->tamEkran) {
+      QTimer::singleShot(0, this, [this] {
+        if (_servis && _servis->tamEkran && _servis->durum != GoruntuleyiciDurum::bagli) _tamEkran();
+      });
     }
-    _baslik->setText(baslik);
-    _numara->setText(_numaraMetni);
-    const QString metin = d == GoruntuleyiciDurum::parolaGerekli
-                              ? t("Karşı taraf parola istiyor. Ekranındaki parolayı girin.")
-                              : _servis->mesaj.value_or(QString());
-    _metin->setText(metin);
-    _metin->setVisible(!metin.isEmpty());
-    _parola->setVisible(d == GoruntuleyiciDurum::parolaGerekli);
-    if (d == GoruntuleyiciDurum::parolaGerekli) _parola->setFocus();
-    _birinci->setText(birinci);
-    _ikinci->setText(ikinci);
-    _ikinci->setVisible(!ikinci.isEmpty());
-  } else if (!hasFocus()) {
-    setFocus();
+  } else if (!_bagliydi) {
+    setFocus(Qt::OtherFocusReason);
+    _cubuguGoster();
   }
+  _bagliydi = bagli;
+  setCursor(bagli && _girdiAcik() ? Qt::CrossCursor : Qt::ArrowCursor);
+
+  auto* tam = _cubuk->tamEkranDugmesi();
+  tam->simgeAyarla(_servis->tamEkran ? GoruntuSimgesi::tamEkrandanCik : GoruntuSimgesi::tamEkran);
+  tam->setToolTip(_servis->tamEkran ? t("Tam ekrandan çık (F11)") : t("Tam ekran (F11)"));
+  _girisRozeti->setVisible(bagli && _servis->girisEkrani);
+  _sinyalRozeti->setVisible(bagli && _servis->sinyalYenileniyor);
+  _bildirimler();
+  if (_menuAcik) _menuKur();
+  _gorunurlukUygula();
+  _yerlestir();
   update();
 }
+
+void GoruntuleyiciEkrani::_kartYenile() {
+  const GoruntuleyiciDurum d = _servis->durum;
+  const QColor marka(ZelvanoTema::marka);
+  QString baslik;
+  QString birinci = t("Vazgeç");
+  QString ikinci;
+  switch (d) {
+    case GoruntuleyiciDurum::parolaGerekli:
+      baslik = t("Parola gerekiyor");
+      ikinci = t("Bağlan");
+      _kartSimge->simgeAyarla(GoruntuSimgesi::kilit, marka);
+      break;
+    case GoruntuleyiciDurum::hata:
+      baslik = t("Bağlanılamadı");
+      birinci = t("Kapat");
+      ikinci = t("Tekrar dene");
+      _kartSimge->simgeAyarla(GoruntuSimgesi::kopukBaglanti, QColor(ZelvanoTema::kirmizi));
+      break;
+    case GoruntuleyiciDurum::bitti:
+      baslik = t("Oturum sona erdi");
+      birinci = t("Kapat");
+      ikinci = t("Tekrar dene");
+      _kartSimge->simgeAyarla(GoruntuSimgesi::onay, QColor(ZelvanoTema::yesil));
+      break;
+    case GoruntuleyiciDurum::onayBekleniyor:
+      baslik = t("Onay bekleniyor");
+      _kartSimge->donenAyarla(marka);
+      break;
+    default:
+      baslik = _servis->yenidenBaglanmaSonu ? t("Yeniden bağlanılıyor…") : t("Bağlanılıyor…");
+      _kartSimge->donenAyarla(marka);
+      break;
+  }
+  _kartBaslik->setText(baslik);
+  _kartNumara->setText(_numaraMetni);
+  const QString metin = d == GoruntuleyiciDurum::parolaGerekli
+                            ? t("Karşı taraf parola istiyor. Ekranındaki parolayı girin.")
+                            : _servis->mesaj.value_or(QString());
+  _kartMetin->setText(metin);
+  _kartMetin->setVisible(!metin.isEmpty());
+  const bool parolaVar = d == GoruntuleyiciDurum::parolaGerekli;
+  _parola->setVisible(parolaVar);
+  _birinci->setText(birinci);
+  _ikinci->setText(ikinci);
+  _ikinci->setVisible(!ikinci.isEmpty());
+  if (parolaVar) QTimer::singleShot(0, _parola, [p = _parola] { p->setFocus(Qt::OtherFocusReason); });
+}
+
+QList<QPushButton*> GoruntuleyiciEkrani::kartDugmeleri() const {
+  QList<QPushButton*> l;
+  for (QPushButton* d : {_birinci, _ikinci})
+    if (!d->isHidden()) l << d;
+  return l;
+}
+
+QList<_Rozet*> GoruntuleyiciEkrani::rozetler() const {
+  QList<_Rozet*> l;
+  for (_Rozet* r : {_girisRozeti, _sinyalRozeti})
+    if (!r->isHidden()) l << r;
+  return l;
+}
+
+void GoruntuleyiciEkrani::_bildirimler() {
+  QStringList metinler;
+  if (_servis->panoAlindi) metinler << t("Karşı tarafın panosu kopyalandı.");
+  if (_servis->girdiEngellendi)
+    metinler << t("Karşı bilgisayar fare ve klavyeyi kabul etmiyor (ör. kilit ekranı ya da yönetici penceresi).");
+  _servis->panoAlindi = false;
+  _servis->girdiEngellendi = false;
+  for (const QString& m : std::as_const(metinler))
+    QTimer::singleShot(0, this, [this, m] { _geciciBildirimGoster(m); });
+}
+
+void GoruntuleyiciEkrani::_geciciBildirimGoster(const QString& metin) {
+  auto* b = new QLabel(metin, this);
+  b->setObjectName(QStringLiteral("geciciBildirim"));
+  b->setWordWrap(true);
+  b->setAttribute(Qt::WA_TransparentForMouseEvents);
+  b->setStyleSheet(QStringLiteral("QLabel { background: #313a46; color: white; font-size: 13px;"
+                                  " border-radius: 4px; padding: 12px 16px; }"));
+  b->setFixedWidth(std::min(340, width() - 32));
+  b->adjustSize();
+  _geciciler.removeAll(nullptr);
+  _geciciler << b;
+  b->show();
+  b->raise();
+  QTimer::singleShot(4000, b, [this, b] {
+    _geciciler.removeAll(b);
+    b->deleteLater();
+    _yerlestir();
+  });
+  _yerlestir();
+}
+
+QStringList GoruntuleyiciEkrani::geciciBildirimler() const {
+  QStringList l;
+  for (const auto& b : _geciciler)
+    if (auto* e = qobject_cast<QLabel*>(b.data())) l << e->text();
+  return l;
+}
+
+// ---------------------------------------------------------------- layout
+
+void GoruntuleyiciEkrani::resizeEvent(QResizeEvent*) {
+  if (size() != _alanBoyutu) {
+    _alanBoyutu = size();
+    // A zoom belongs to the old size: back to fit after this frame.
+    if (_yakinlik != 1.0) QTimer::singleShot(0, this, [this] { sigdir(); });
+  }
+  _yerlestir();
+}
+
+void GoruntuleyiciEkrani::_yerlestir() {
+  const int W = width(), H = height();
+  if (!_kart->isHidden()) {
+    const int h = _kart->layout()->totalHeightForWidth(_kart->width());
+    _kart->setGeometry((W - _kart->width()) / 2, std::max(0, (H - h) / 2), _kart->width(), h);
+  }
+  const int ust = _ustBosluk();
+  _cubuk->adjustSize();
+  const QSize c = _cubuk->sizeHint();
+  _cubuk->setGeometry((W - c.width()) / 2, 8 + ust, c.width(), c.height());
+
+  const int menuUst = 8 + ust + c.height() + 6;
+  const int enFazla = std::max(200, H - 80);
+  const int menuH = std::min(enFazla, std::max(1, _menu->icerikYuksekligi() + 2));
+  _menu->setGeometry((W - _menu->width()) / 2, menuUst, _menu->width(), menuH);
+
+  int y = 56 + ust;
+  for (_Rozet* r : {_girisRozeti, _sinyalRozeti}) {
+    if (r->isHidden()) continue;
+    const QSize b = r->boyut(std::min(560, W - 32));
+    r->setGeometry((W - b.width()) / 2, y, b.width(), b.height());
+    y += r->height() + 6;
+  }
+
+  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
+  _sigdir->setVisible(bagli && _yakinlik > 1.0);
+  _sigdir->setText(yuzde(_yakinlik));
+  _sigdir->setFixedSize(_sigdir->sizeHint());
+  _sigdir->move(W - _sigdir->width() - 8, 8);
+
+  int alt = H - 40;
+  for (const auto& b : std::as_const(_geciciler)) {
+    if (!b) continue;
+    b->move((W - b->width()) / 2, alt - b->height());
+    alt -= b->height() + 8;
+  }
+  // Stacking: the picture's overlays above it, the menu over the notices.
+  for (QWidget* w : {static_cast<QWidget*>(_girisRozeti), static_cast<QWidget*>(_sinyalRozeti),
+                     static_cast<QWidget*>(_sigdir), static_cast<QWidget*>(_cubuk), static_cast<QWidget*>(_menu)})
+    w->raise();
+  for (const auto& b : std::as_const(_geciciler))
+    if (b) b->raise();
+}
+
+void GoruntuleyiciEkrani::_gorunurlukUygula() {
+  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
+  _cubukSolma->hedefle(bagli && _cubukGorunur);
+  _menuSolma->hedefle(bagli && _menuAcik);
+  _cubuk->menuDugmesi()->vurguAyarla(_menuAcik);
+}
+
+// ---------------------------------------------------------------- picture
 
 QRectF GoruntuleyiciEkrani::resimAlani() const {
   if (!_servis || _servis->sonKare.isNull()) return {};
@@ -163,111 +482,479 @@ QRectF GoruntuleyiciEkrani::resimAlani() const {
   return QRectF((width() - w * s) / 2, (height() - h * s) / 2, w * s, h * s);
 }
 
-std::optional<QPointF> GoruntuleyiciEkrani::normalize(const QPointF& p) const {
+QRectF GoruntuleyiciEkrani::_cizimAlani() const {
+  const QRectF r = resimAlani();
+  if (r.isEmpty()) return {};
+  return QRectF(r.topLeft() * _yakinlik + _kaydirma, r.size() * _yakinlik);
+}
+
+void GoruntuleyiciEkrani::_kareGeldi() {
+  if (!_servis || _servis->durum != GoruntuleyiciDurum::bagli || !isVisible()) return;
+  const QSize boyut = _servis->sonKare.size();
+  if (boyut != _kareBoyutu) {
+    // A new video size moves the picture and what depends on it.
+    _kareBoyutu = boyut;
+    if (_yakinlik != 1.0) sigdir();
+    _yerlestir();
+    update();
+    return;
+  }
+  // Only the picture changed; the black bars stay as they are.
+  update(_cizimAlani().toAlignedRect() & rect());
+}
+
+void GoruntuleyiciEkrani::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
+  if (!bagli) {
+    p.fillRect(e->rect(), palette().window());
+    return;
+  }
+  const QImage& kare = _servis->sonKare;
+  const QRectF hedef = _cizimAlani();
+  if (hedef.isEmpty()) {
+    p.fillRect(e->rect(), Qt::black);
+    return;
+  }
+  // Black only where the picture does not cover whole pixels.
+  const QRect ic(int(std::ceil(hedef.left())), int(std::ceil(hedef.top())),
+                 int(std::floor(hedef.right())) - int(std::ceil(hedef.left())),
+                 int(std::floor(hedef.bottom())) - int(std::ceil(hedef.top())));
+  const QRegion bos = QRegion(e->rect()) - QRegion(ic);
+  for (const QRect& r : bos) p.fillRect(r, Qt::black);
+  // The frame is RGB32 like the backing store: drawn without a conversion,
+  // bilinear when scaled, and only the part that the update needs.
+  p.setClipRect(e->rect());
+  p.setRenderHint(QPainter::SmoothPixmapTransform, hedef.size() != QSizeF(kare.size()));
+  p.drawImage(hedef, kare);
+}
+
+// ---------------------------------------------------------------- zoom and pan
+
+void GoruntuleyiciEkrani::_yakinlikUygula(double z, QPointF istenen) {
+  const QRectF r = resimAlani();
+  if (z > 1.001 && !r.isEmpty()) {
+    _yakinlik = z;
+    const auto eksen = [z](double a, double l, double L, double iste) {
+      if (L <= l * z) return std::clamp(iste, L - (a + l) * z, -a * z);
+      return (L - l * z) / 2 - a * z;
+    };
+    _kaydirma = QPointF(eksen(r.left(), r.width(), width(), istenen.x()),
+                        eksen(r.top(), r.height(), height(), istenen.y()));
+  } else {
+    _yakinlik = 1.0;
+    _kaydirma = QPointF();
+  }
+  if (_menuAcik) _menuKur();
+  _yerlestir();
+  update();
+}
+
+void GoruntuleyiciEkrani::_olcekle(double z, QPointF p) {
+  z = std::clamp(z, enAzYakinlik, enFazlaYakinlik);
+  const QPointF istenen = p - (p - _kaydirma) * (z / _yakinlik);
+  _yakinlikUygula(z, istenen);
+}
+
+void GoruntuleyiciEkrani::_yakinlikAdim(bool iceri) {
+  _olcekle(_yakinlik * (iceri ? 1.25 : 0.8), QPointF(width() / 2.0, height() / 2.0));
+}
+
+void GoruntuleyiciEkrani::sigdir() { _yakinlikUygula(1.0, QPointF()); }
+
+void GoruntuleyiciEkrani::gercekBoyut() {
+  const QRectF r = resimAlani();
+  if (r.isEmpty() || !_servis) return;
+  const double z = std::max(1.0, _servis->sonKare.width() / (r.width() * devicePixelRatioF()));
+  _olcekle(z, QPointF(width() / 2.0, height() / 2.0));
+}
+
+void GoruntuleyiciEkrani::_kenardaKaydir(QPointF n) {
+  const double W = width(), H = height();
+  QPointF yeni = _kaydirma;
+  if (n.x() < kenarPayi)
+    yeni.rx() += kenarPayi - n.x();
+  else if (n.x() > W - kenarPayi)
+    yeni.rx() -= n.x() - (W - kenarPayi);
+  if (n.y() < kenarPayi)
+    yeni.ry() += kenarPayi - n.y();
+  else if (n.y() > H - kenarPayi)
+    yeni.ry() -= n.y() - (H - kenarPayi);
+  if (yeni != _kaydirma) _yakinlikUygula(_yakinlik, yeni);
+}
+
+std::optional<QPointF> GoruntuleyiciEkrani::_normalize(const QPointF& nokta) const {
   const QRectF r = resimAlani();
   if (r.isEmpty()) return std::nullopt;
+  const QPointF p = (nokta - _kaydirma) / _yakinlik;
   const double x = (p.x() - r.left()) / r.width(), y = (p.y() - r.top()) / r.height();
   if (x < 0 || x > 1 || y < 0 || y > 1) return std::nullopt;
   return QPointF(x, y);
 }
 
-void GoruntuleyiciEkrani::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
-  if (!bagli) {
-    p.fillRect(rect(), palette().window());
-    return;
-  }
-  p.fillRect(rect(), Qt::black);
+int GoruntuleyiciEkrani::_ustBosluk() const {
+  if (!_servis || !_servis->serit) return 0;
   const QRectF r = resimAlani();
-  if (!r.isEmpty()) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(r, _servis->sonKare);
+  if (r.isEmpty()) return 0;
+  const QRectF& s = *_servis->serit;
+  const auto esle = [&](double fx, double fy) {
+    return QPointF(r.left() + fx * r.width(), r.top() + fy * r.height()) * _yakinlik + _kaydirma;
+  };
+  const QPointF sol = esle(s.left(), s.top()), sag = esle(s.left() + s.width(), s.top() + s.height());
+  const double b = width() / 2.0, c = std::min(b, 190.0);
+  if (sag.x() > b - c && sol.x() < b + c && sol.y() < 64 && sag.y() > 0) return int(std::ceil(sag.y())) + 4;
+  return 0;
+}
+
+// ---------------------------------------------------------------- input
+
+bool GoruntuleyiciEkrani::_girdiAcik() const { return _servis && _servis->_girdiAcik(); }
+
+void GoruntuleyiciEkrani::_gonder(const Json& m) {
+  if (_girdiAcik() && girdiGonder) girdiGonder(m);
+}
+
+void GoruntuleyiciEkrani::_hareketiGonder() {
+  _hareketPlanli = false;
+  if (!_bekleyenHareket) return;
+  const QPointF n = *_bekleyenHareket;
+  _bekleyenHareket.reset();
+  _gonder(fareMesaji(n));
+}
+
+void GoruntuleyiciEkrani::_fareHareket(QPointF p) {
+  if (p.y() < ustBolge) _cubuguGoster();
+  if (_yakinlik > 1.0) _kenardaKaydir(p);
+  const auto n = _normalize(p);
+  if (!n || !_girdiAcik()) return;
+  _bekleyenHareket = n;
+  if (!_hareketPlanli) {
+    _hareketPlanli = true;
+    _hareketZamanlayici.start();
   }
 }
 
-void GoruntuleyiciEkrani::mouseMoveEvent(QMouseEvent* e) {
-  dugmeGuncelle(e);
-  const auto n = normalize(e->position());
-  if (n && _servis && _servis->_girdiAcik()) {
-    _bekleyenHareket = n;
-    if (!_hareketZamanlayici.isActive()) _hareketZamanlayici.start();
+void GoruntuleyiciEkrani::_dugmeGuncelle(const QMouseEvent* e) {
+  if (e->deviceType() != QInputDevice::DeviceType::Mouse) return;  // touch and pen are not mice
+  const int yeni = int(e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  if (yeni == _dugmeler) return;
+  if (const auto n = _normalize(e->position())) {
+    // The press lands where the pointer is now; an older pending move would come after it.
+    _bekleyenHareket.reset();
+    _gonder(fareMesaji(*n));
   }
+  // Primary, middle, secondary: mask bits 1, 4, 2 are button numbers 0, 1, 2.
+  const std::pair<int, int> sira[] = {{1, 0}, {4, 1}, {2, 2}};
+  for (const auto& [bit, no] : sira) {
+    const bool once = _dugmeler & bit, simdi = yeni & bit;
+    if (once != simdi) _gonder(dugmeMesaji(simdi, no));
+  }
+  _dugmeler = yeni;
 }
 
 void GoruntuleyiciEkrani::mousePressEvent(QMouseEvent* e) {
-  setFocus();
-  dugmeGuncelle(e);
+  if (_menuAcik) menuKapat();
+  setFocus(Qt::MouseFocusReason);
+  _dugmeGuncelle(e);
+  e->accept();
 }
 
-void GoruntuleyiciEkrani::mouseReleaseEvent(QMouseEvent* e) { dugmeGuncelle(e); }
+void GoruntuleyiciEkrani::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() != Qt::NoButton) _dugmeGuncelle(e);
+  _fareHareket(e->position());
+  e->accept();
+}
 
-void GoruntuleyiciEkrani::dugmeGuncelle(const QMouseEvent* e) {
-  if (!_servis || e->buttons() == _dugmeler) return;
-  if (const auto n = normalize(e->position())) {
-    Json m;
-    m["t"] = "fare";
-    m["x"] = dortHane(n->x());
-    m["y"] = dortHane(n->y());
-    _servis->girdi(m);
-  }
-  const std::pair<Qt::MouseButton, int> sira[] = {{Qt::LeftButton, 0}, {Qt::MiddleButton, 1}, {Qt::RightButton, 2}};
-  for (const auto& [dugme, no] : sira) {
-    const bool once = _dugmeler.testFlag(dugme), simdi = e->buttons().testFlag(dugme);
-    if (once == simdi) continue;
-    Json m;
-    m["t"] = "dugme";
-    m["d"] = simdi ? "bas" : "birak";
-    m["b"] = no;
-    _servis->girdi(m);
-  }
-  _dugmeler = e->buttons();
+void GoruntuleyiciEkrani::mouseReleaseEvent(QMouseEvent* e) {
+  _dugmeGuncelle(e);
+  e->accept();
 }
 
 void GoruntuleyiciEkrani::wheelEvent(QWheelEvent* e) {
-  if (!_servis) return;
-  // Qt reports 120 per notch with positive y away from the user; the wire wants
-  // positive dy towards the user (scrolling down).
+  e->accept();
+  // Scroll amounts in logical pixels, positive towards the user and to the
+  // right; a notch of a classic wheel (120) is 20 pixels.
+  const QPointF delta = !e->pixelDelta().isNull() ? -QPointF(e->pixelDelta()) : -QPointF(e->angleDelta()) / 6.0;
+  if (e->modifiers() & Qt::ControlModifier) {
+    _olcekle(_yakinlik * (delta.y() >= 0 ? 0.8 : 1.25), e->position());
+    return;
+  }
   Json m;
   m["t"] = "tekerlek";
-  m["dx"] = -e->angleDelta().x();
-  m["dy"] = -e->angleDelta().y();
-  _servis->girdi(m);
-  e->accept();
+  m["dx"] = std::lround(delta.x() * 6);
+  m["dy"] = std::lround(delta.y() * 6);
+  _gonder(m);
 }
 
-void GoruntuleyiciEkrani::tusGonder(QKeyEvent* e, bool basili) {
+bool GoruntuleyiciEkrani::event(QEvent* e) {
+  // Window shortcuts never see a key meant for the remote side.
+  if (e->type() == QEvent::ShortcutOverride) {
+    e->accept();
+    return true;
+  }
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    _tus(static_cast<QKeyEvent*>(e));
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void GoruntuleyiciEkrani::keyPressEvent(QKeyEvent* e) { _tus(e); }
+void GoruntuleyiciEkrani::keyReleaseEvent(QKeyEvent* e) { _tus(e); }
+
+void GoruntuleyiciEkrani::_tus(QKeyEvent* e) {
   e->accept();
-  if (!_servis || e->isAutoRepeat() && !basili) return;
+  const bool basildi = e->type() == QEvent::KeyPress;
+  // Qt reports auto-repeat as press/release pairs: the release is not a key-up.
+  if (!basildi && e->isAutoRepeat()) return;
   const auto kod = TusKodlari::olaydan(*e);
-  if (!kod) return;
-  if (basili)
+  if (e->key() == Qt::Key_F11 || kod == QLatin1String("F11")) {
+    if (basildi && !e->isAutoRepeat()) _tamEkran();
+    return;
+  }
+  if (!kod || !_girdiAcik()) return;
+  const bool yapistir = basildi && !e->isAutoRepeat() &&
+                        ((*kod == QLatin1String("KeyV") && (e->modifiers() & Qt::ControlModifier)) ||
+                         (*kod == QLatin1String("Insert") && (e->modifiers() & Qt::ShiftModifier)));
+  if (basildi)
     _basiliTuslar.insert(*kod);
   else
     _basiliTuslar.remove(*kod);
-  Json m;
-  m["t"] = "tus";
-  m["d"] = basili ? "bas" : "birak";
-  m["k"] = kod->toStdString();
-  _servis->girdi(m);
+  _zincireEkle(yapistir, tusMesaji(basildi, *kod));
 }
 
-void GoruntuleyiciEkrani::keyPressEvent(QKeyEvent* e) { tusGonder(e, true); }
-void GoruntuleyiciEkrani::keyReleaseEvent(QKeyEvent* e) { tusGonder(e, false); }
+void GoruntuleyiciEkrani::_zincireEkle(bool pano, Json mesaj) {
+  _zincir.push_back(ZincirAdimi{pano, std::move(mesaj)});
+  if (!_zincirCalisiyor) HataKancalari::arkaplanda(_zinciriIsle());
+}
 
-void GoruntuleyiciEkrani::tuslariBirak() {
-  if (!_servis) return;
-  for (const QString& k : std::as_const(_basiliTuslar)) {
-    Json m;
-    m["t"] = "tus";
-    m["d"] = "birak";
-    m["k"] = k.toStdString();
-    _servis->girdi(m);
+QCoro::Task<void> GoruntuleyiciEkrani::_zinciriIsle() {
+  // Key messages leave one after another; a paste first sends the clipboard
+  // and waits for it, so the remote side pastes what is here.
+  const std::shared_ptr<bool> canli = _canli;
+  _zincirCalisiyor = true;
+  while (*canli && !_zincir.empty()) {
+    ZincirAdimi adim = std::move(_zincir.front());
+    _zincir.pop_front();
+    if (adim.pano && panoGonder) {
+      QCoro::Task<void> gorev = panoGonder();
+      co_await std::move(gorev);
+      if (!*canli) co_return;
+    }
+    _gonder(adim.mesaj);
   }
-  _basiliTuslar.clear();
+  _zincirCalisiyor = false;
+}
+
+void GoruntuleyiciEkrani::_tumunuBirak() {
+  const QSet<QString> tuslar = std::exchange(_basiliTuslar, {});
+  for (const QString& kod : tuslar) _zincireEkle(false, tusMesaji(false, kod));
+  const std::pair<int, int> sira[] = {{1, 0}, {4, 1}, {2, 2}};
+  for (const auto& [bit, no] : sira)
+    if (_dugmeler & bit) _gonder(dugmeMesaji(false, no));
+  _dugmeler = 0;
 }
 
 void GoruntuleyiciEkrani::focusOutEvent(QFocusEvent* e) {
-  tuslariBirak();
+  _tumunuBirak();
   QWidget::focusOutEvent(e);
+}
+
+void GoruntuleyiciEkrani::_tamEkran() {
+  if (!_servis) return;
+  const bool ac = !_servis->tamEkran;
+  if (pencereTamEkran) pencereTamEkran(ac);
+  _servis->tamEkran = ac;
+  emit _servis->degisti();
+  if (_servis && _servis->durum == GoruntuleyiciDurum::bagli) setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<GoruntuleyiciEkrani::Kisayol> GoruntuleyiciEkrani::_kisayollar() {
+  std::vector<Kisayol> l;
+  l.push_back({t("Başlat menüsü (Win)"), {QStringLiteral("MetaLeft")}});
+  l.push_back({QStringLiteral("Alt + Tab"), {QStringLiteral("AltLeft"), QStringLiteral("Tab")}});
+  l.push_back({t("Masaüstünü göster (Win + D)"), {QStringLiteral("MetaLeft"), QStringLiteral("KeyD")}});
+  l.push_back({t("Görev Yöneticisi (Ctrl + Shift + Esc)"),
+               {QStringLiteral("ControlLeft"), QStringLiteral("ShiftLeft"), QStringLiteral("Escape")}});
+  l.push_back({t("Pencereyi kapat (Alt + F4)"), {QStringLiteral("AltLeft"), QStringLiteral("F4")}});
+  return l;
+}
+
+void GoruntuleyiciEkrani::kisayolGonder(const Kisayol& k) {
+  for (const QString& tus : k.tuslar) _zincireEkle(false, tusMesaji(true, tus));
+  for (auto it = k.tuslar.rbegin(); it != k.tuslar.rend(); ++it) _zincireEkle(false, tusMesaji(false, *it));
+  menuKapat();
+  setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- toolbar and menu
+
+void GoruntuleyiciEkrani::_cubuguGoster() {
+  _gizlemeZamanlayici.stop();
+  _gizlemeAni = _saat->simdiUs() + qint64(cubukGizlemeMs) * 1000;
+  const bool degisti = !_cubukGorunur;
+  _cubukGorunur = true;
+  if (degisti) _gorunurlukUygula();
+  _gizlemeZamanlayici.start(cubukGizlemeMs);
+}
+
+void GoruntuleyiciEkrani::_gizlemeDenetle() {
+  if (!_cubukGorunur) return;
+  const qint64 kalanUs = _gizlemeAni - _saat->simdiUs();
+  if (kalanUs > 0) {
+    _gizlemeZamanlayici.start(int((kalanUs + 999) / 1000));
+    return;
+  }
+  // An open menu keeps the toolbar; closing the menu starts the timer again.
+  if (_menuAcik) return;
+  _cubukGorunur = false;
+  _gorunurlukUygula();
+}
+
+void GoruntuleyiciEkrani::menuAcKapat() {
+  _menuAcik = !_menuAcik;
+  if (_menuAcik) _menuKur();
+  _gorunurlukUygula();
+  _yerlestir();
+  _cubuguGoster();
+}
+
+void GoruntuleyiciEkrani::menuKapat() {
+  if (!_menuAcik) return;
+  _menuAcik = false;
+  _gorunurlukUygula();
+  _cubuguGoster();
+}
+
+void GoruntuleyiciEkrani::_menuKur() {
+  if (!_servis) return;
+  GoruntuleyiciServisi& s = *_servis;
+  auto* icerik = new QWidget;
+  auto* v = new QVBoxLayout(icerik);
+  v->setContentsMargins(14, 12, 14, 14);
+  v->setSpacing(6);
+  const auto bolum = [&](const QString& baslik) {
+    auto* l = new QLabel(buyukHarf(baslik), icerik);
+    l->setObjectName(QStringLiteral("menuBolumu"));
+    l->setProperty("anahtar", baslik);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 700; letter-spacing: 1px;"
+                                    " background: transparent; padding-top: 6px;")
+                         .arg(KoyuKatman::soluk.name()));
+    v->addWidget(l);
+  };
+
+  // Screens: only when there is a choice.
+  if (s.ekranlar.size() >= 2) {
+    bolum(t("Ekranlar"));
+    auto* izgara = new QGridLayout;
+    izgara->setSpacing(6);
+    int i = 0;
+    for (const UzakEkran& e : s.ekranlar) {
+      const QString etiket = e.birincil ? t("Birincil") : e.ad;
+      auto* kart = new _EkranKarti(i + 1, etiket, s.aktifEkran && *s.aktifEkran == e.id, icerik);
+      kart->setObjectName(QStringLiteral("ekranKarti"));
+      const QString id = e.id;
+      connect(kart, &QAbstractButton::clicked, this, [this, id] {
+        if (_servis) _servis->ekranSec(id);
+        menuKapat();
+      });
+      izgara->addWidget(kart, i / 2, i % 2);
+      ++i;
+    }
+    v->addLayout(izgara);
+  }
+
+  // View.
+  bolum(t("Görünüm"));
+  auto* gorunum = new QHBoxLayout;
+  gorunum->setSpacing(6);
+  auto* sigdirD = new _MenuDugmesi(t("Sığdır"), GoruntuSimgesi::sigdir, icerik);
+  sigdirD->setObjectName(QStringLiteral("menuSigdir"));
+  sigdirD->vurguAyarla(_yakinlik == 1.0);
+  connect(sigdirD, &QAbstractButton::clicked, this, [this] {
+    sigdir();
+    menuKapat();
+  });
+  auto* gercek = new _MenuDugmesi(t("Gerçek boyut"), GoruntuSimgesi::gercekBoyut, icerik);
+  gercek->setObjectName(QStringLiteral("menuGercekBoyut"));
+  connect(gercek, &QAbstractButton::clicked, this, [this] {
+    gercekBoyut();
+    menuKapat();
+  });
+  gorunum->addWidget(sigdirD, 1);
+  gorunum->addWidget(gercek, 1);
+  v->addLayout(gorunum);
+  auto* yakin = new QHBoxLayout;
+  yakin->setSpacing(6);
+  auto* uzak = new _MenuDugmesi(QString(), GoruntuSimgesi::eksi, icerik);
+  uzak->setObjectName(QStringLiteral("menuUzaklastir"));
+  uzak->setToolTip(t("Uzaklaştır"));
+  uzak->setFixedWidth(40);
+  uzak->setEnabled(_yakinlik > 1.0);
+  connect(uzak, &QAbstractButton::clicked, this, [this] { _yakinlikAdim(false); });
+  auto* oran = new QLabel(yuzde(_yakinlik), icerik);
+  oran->setObjectName(QStringLiteral("menuYakinlik"));
+  oran->setAlignment(Qt::AlignCenter);
+  oran->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
+                          .arg(KoyuKatman::yazi.name()));
+  auto* yakinD = new _MenuDugmesi(QString(), GoruntuSimgesi::arti, icerik);
+  yakinD->setObjectName(QStringLiteral("menuYakinlastir"));
+  yakinD->setToolTip(t("Yakınlaştır"));
+  yakinD->setFixedWidth(40);
+  connect(yakinD, &QAbstractButton::clicked, this, [this] { _yakinlikAdim(true); });
+  yakin->addWidget(uzak);
+  yakin->addWidget(oran, 1);
+  yakin->addWidget(yakinD);
+  v->addLayout(yakin);
+
+  // Shortcuts: keys the local system would keep for itself.
+  if (_girdiAcik() && s.uzakPlatform != 3) {
+    bolum(t("Kısayollar"));
+    for (const Kisayol& k : _kisayollar()) {
+      auto* d = new _MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
+      d->setObjectName(QStringLiteral("kisayol"));
+      connect(d, &QAbstractButton::clicked, this, [this, k] { kisayolGonder(k); });
+      v->addWidget(d);
+    }
+  }
+
+  // Control.
+  if (s.kontrolIzinli) {
+    bolum(t("Kontrol"));
+    auto* satir = new QHBoxLayout;
+    auto* etiket = new QLabel(t("Fare ve klavye kontrolü"), icerik);
+    etiket->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
+                              .arg(KoyuKatman::yazi.name()));
+    auto* anahtar = new _Anahtar(icerik);
+    anahtar->setObjectName(QStringLiteral("kontrolAnahtari"));
+    anahtar->setChecked(s.kontrolAcik);
+    connect(anahtar, &QAbstractButton::clicked, this, [this](bool acik) {
+      if (_servis) _servis->kontrolAyarla(acik);
+    });
+    satir->addWidget(etiket, 1);
+    satir->addWidget(anahtar);
+    v->addLayout(satir);
+  }
+
+  // Connection information.
+  bolum(t("Bağlantı bilgisi"));
+  const auto satirEkle = [&](const QString& etiket, const QString& deger) {
+    auto* b = new _BilgiSatiri(etiket, deger, icerik);
+    b->setObjectName(QStringLiteral("bilgiSatiri"));
+    v->addWidget(b);
+  };
+  satirEkle(t("Cihaz"), _numaraMetni);
+  if (s.sonOlcum) {
+    const AnlikIstatistik& o = *s.sonOlcum;
+    satirEkle(t("Bağlantı yolu"), o.baglantiTuru == 2 ? QStringLiteral("TURN") : QStringLiteral("P2P"));
+    satirEkle(t("Kare hızı"), QString::number(std::lround(o.kareHizi)) + QStringLiteral(" fps"));
+    satirEkle(t("Gecikme"), QString::number(std::lround(o.gidisDonus)) + QStringLiteral(" ms"));
+    satirEkle(t("Çözünürlük"),
+              o.cozunurluk && !o.cozunurluk->isEmpty() ? *o.cozunurluk : QStringLiteral("—"));
+    satirEkle(t("Bit hızı"), QString::number(o.bitHizi / 1000.0, 'f', 1) + QStringLiteral(" Mbps"));
+    if (o.paketKaybi > 0.5) satirEkle(t("Paket kaybı"), QStringLiteral("%") + QString::number(o.paketKaybi, 'f', 1));
+  }
+  v->addStretch(1);
+  _menu->icerikAyarla(icerik);
+  _yerlestir();
 }

@@ -1,12 +1,18 @@
 #pragma once
 // Shows one viewer service: a status card until the session is connected,
-// then the remote picture, turning local mouse, wheel and keys into control
-// messages for the host.
+// then the remote picture with a floating toolbar and menu, turning local
+// mouse, wheel and keys into control messages for the host.
+#include <QCoroTask>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 class HostServisi;
 class GoruntuleyiciServisi;
@@ -14,19 +20,95 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class Saat;
+class _SimgeAlani;
+class _YuzenCubuk;
+class _Menu;
+class _CubukDugmesi;
+class _Rozet;
+class _Solma;
 
 class GoruntuleyiciEkrani : public QWidget {
   Q_OBJECT
  public:
+  using Json = nlohmann::ordered_json;
+
   GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi& servis, QWidget* ust = nullptr);
   ~GoruntuleyiciEkrani() override;
-  // Where the remote picture lies in this widget ("contain"); empty without video.
+
+  // Where the control messages go: by default the viewer service. The screen
+  // applies the input gate before it hands a message over.
+  std::function<void(const Json&)> girdiGonder;
+  std::function<QCoro::Task<void>()> panoGonder;
+  // Switches the window's full-screen mode; by default this widget's window.
+  std::function<void(bool)> pencereTamEkran;
+  // Time source of the toolbar's hide timer (the system clock unless a test sets one).
+  void saatAyarla(Saat* saat) { _saat = saat; }
+
+  static constexpr int cubukGizlemeMs = 2500;
+  static constexpr double enAzYakinlik = 1.0;
+  static constexpr double enFazlaYakinlik = 5.0;
+  static constexpr int kenarPayi = 48;  // edge panning band
+  static constexpr int ustBolge = 56;   // pointer this close to the top shows the toolbar
+
+  // --- picture geometry
+  // Where the remote picture lies in this widget without zoom ("contain"); empty without video.
   QRectF resimAlani() const;
-  // Normalized remote position of a local point, or none outside the picture.
-  std::optional<QPointF> normalize(const QPointF& nokta) const;
+  // Normalized remote position of a local point (zoom and pan applied), or none outside the picture.
+  std::optional<QPointF> normalize(const QPointF& nokta) const { return _normalize(nokta); }
+  std::optional<QPointF> _normalize(const QPointF& nokta) const;
+  double yakinlik() const { return _yakinlik; }
+  QPointF kaydirma() const { return _kaydirma; }
+  void _yakinlikUygula(double yakinlik, QPointF kaydirma);
+  void _olcekle(double yakinlik, QPointF nokta);
+  void _yakinlikAdim(bool iceri);
+  void _kenardaKaydir(QPointF nokta);
+  void sigdir();
+  void gercekBoyut();
+  // Top offset that keeps the toolbar off the host's session strip.
+  int _ustBosluk() const;
+
+  // --- input
+  bool _girdiAcik() const;
+  QSet<QString> basiliTuslar() const { return _basiliTuslar; }
+  int basiliDugmeler() const { return _dugmeler; }
+  void _tumunuBirak();
+  void _tamEkran();
+  struct Kisayol {
+    QString etiket;  // already translated
+    std::vector<QString> tuslar;
+  };
+  static std::vector<Kisayol> _kisayollar();
+  void kisayolGonder(const Kisayol& k);
+
+  // --- toolbar and menu
+  bool cubukGorunur() const { return _cubukGorunur; }
+  bool menuAcik() const { return _menuAcik; }
+  void _cubuguGoster();
+  // Hides the toolbar when its time is up (the hide timer calls it).
+  void _gizlemeDenetle();
+  void menuAcKapat();
+  void menuKapat();
+
+  // --- pieces, for the shell and the tests
+  QFrame* durumKarti() const { return _kart; }
+  _SimgeAlani* kartSimgesi() const { return _kartSimge; }
+  QLabel* kartBasligi() const { return _kartBaslik; }
+  QLabel* kartNumarasi() const { return _kartNumara; }
+  QLabel* kartMetni() const { return _kartMetin; }
+  QLineEdit* parolaAlani() const { return _parola; }
+  // The card's visible buttons, in order.
+  QList<QPushButton*> kartDugmeleri() const;
+  _YuzenCubuk* cubuk() const { return _cubuk; }
+  _Menu* menu() const { return _menu; }
+  _CubukDugmesi* sigdirDugmesi() const { return _sigdir; }
+  QList<_Rozet*> rozetler() const;
+  QStringList geciciBildirimler() const;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
@@ -37,22 +119,70 @@ class GoruntuleyiciEkrani : public QWidget {
   bool focusNextPrevChild(bool) override { return false; }  // Tab goes to the remote side
 
  private:
+  struct ZincirAdimi {
+    bool pano = false;
+    Json mesaj;
+  };
   void yenile();
-  void dugmeGuncelle(const QMouseEvent* olay);
-  void tusGonder(QKeyEvent* olay, bool basili);
-  void tuslariBirak();
+  void _kartYenile();
+  void _bildirimler();
+  void _geciciBildirimGoster(const QString& metin);
+  void _yerlestir();
+  void _menuKur();
+  void _gorunurlukUygula();
+  void _kareGeldi();
+  QRectF _cizimAlani() const;
+  void _gonder(const Json& m);
+  void _fareHareket(QPointF nokta);
+  void _dugmeGuncelle(const QMouseEvent* olay);
+  void _tus(QKeyEvent* olay);
+  void _zincireEkle(bool pano, Json mesaj);
+  QCoro::Task<void> _zinciriIsle();
+  void _hareketiGonder();
+
   HostServisi& _host;
   QPointer<GoruntuleyiciServisi> _servis;
+  Saat* _saat;
+  std::shared_ptr<bool> _canli = std::make_shared<bool>(true);
+  QString _numaraMetni;
+  bool _bagliydi = false;
+  QSize _kareBoyutu;
+
+  // status card
   QFrame* _kart;
-  QLabel* _baslik;
-  QLabel* _numara;
-  QLabel* _metin;
+  _SimgeAlani* _kartSimge;
+  QLabel* _kartBaslik;
+  QLabel* _kartNumara;
+  QLabel* _kartMetin;
   QLineEdit* _parola;
   QPushButton* _birinci;
   QPushButton* _ikinci;
-  Qt::MouseButtons _dugmeler;
+
+  // connected layout
+  _YuzenCubuk* _cubuk;
+  _Menu* _menu;
+  _CubukDugmesi* _sigdir;
+  _Rozet* _girisRozeti;
+  _Rozet* _sinyalRozeti;
+  std::unique_ptr<_Solma> _cubukSolma;
+  std::unique_ptr<_Solma> _menuSolma;
+  QList<QPointer<QWidget>> _geciciler;
+
+  // input state
   QSet<QString> _basiliTuslar;
+  int _dugmeler = 0;
   std::optional<QPointF> _bekleyenHareket;
+  bool _hareketPlanli = false;
   QTimer _hareketZamanlayici;
-  QString _numaraMetni;
+  std::deque<ZincirAdimi> _zincir;
+  bool _zincirCalisiyor = false;
+
+  // view state
+  double _yakinlik = 1.0;
+  QPointF _kaydirma;
+  QSize _alanBoyutu;
+  bool _cubukGorunur = true;
+  bool _menuAcik = false;
+  qint64 _gizlemeAni = 0;  // µs of the clock
+  QTimer _gizlemeZamanlayici;
 };

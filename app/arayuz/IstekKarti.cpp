@@ -1,5 +1,6 @@
 #include "arayuz/IstekKarti.h"
 
+#include "arayuz/BildirDiyalogu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "cekirdek/HataKancalari.h"
 #include "dil/Dil.h"
@@ -88,7 +89,11 @@ QCoro::Task<void> reddetVeBildir(HostServisi* host, QPointer<QWidget> pencere, Q
   };
   Isaret isaret(host);  // no braces: GCC 12 mishandles them in coroutines
   co_await host->reddet();
-  if (pencere && _IstekKarti::bildirimDiyalogu) co_await _IstekKarti::bildirimDiyalogu(pencere.data(), oturum, ad);
+  if (!pencere) co_return;
+  if (_IstekKarti::bildirimDiyalogu)
+    co_await _IstekKarti::bildirimDiyalogu(pencere.data(), oturum, ad);
+  else
+    co_await bildirDiyalogu(pencere, host, oturum, ad);
 }
 
 QString rozetMetni(const BaglantiIstegi& i) {
@@ -160,7 +165,7 @@ QWidget* _IstekKarti::_icerikKur(bool kontrol) {
   auto* dugmeler = new QHBoxLayout;
   dugmeler->setSpacing(8);
   dugmeler->addStretch(1);
-  if (bildirimDiyalogu) {
+  {
     _reddetVeBildir =
         dugme(t("Reddet ve bildir"), QStringLiteral("reddetVeBildir"),
               QStringLiteral("QPushButton { background: transparent; border: none; color: #f1556c; padding: 0 8px;%1 }"

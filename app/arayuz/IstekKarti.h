@@ -19,12 +19,10 @@ class _IstekKarti : public Kutu {
   QString oturumKimligi() const { return _oturum; }
   QPushButton* izinVerDugmesi() const { return _izinVer; }
   QPushButton* reddetDugmesi() const { return _reddet; }
-  // Present only while a report dialog is available.
   QPushButton* reddetVeBildirDugmesi() const { return _reddetVeBildir; }
 
-  // Opens the abuse report dialog for a session and a viewer name, finishing
-  // when the dialog closes; the dialog sets it. Without it the card offers no
-  // "reject and report".
+  // Replaces the abuse report dialog (tests): opens it for a session and a
+  // viewer name, finishing when it closes.
   using BildirimDiyalogu = std::function<QCoro::Task<void>(QWidget* pencere, QString oturum, QString ad)>;
   static BildirimDiyalogu bildirimDiyalogu;
 

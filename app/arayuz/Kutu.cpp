@@ -155,6 +155,137 @@ void simgeYolu(QPainter& p, Simge simge, const QColor& renk) {
       oyuk([&] { p.strokePath(onayYolu(7.6, 12.3, 10.7, 15.4, 16.4, 9.4), QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); });
       break;
     }
+    case Simge::ekranPaylasimi: {
+      QPainterPath e;
+      e.addRoundedRect(QRectF(2.5, 4, 19, 13), 2, 2);
+      dolu(e);
+      QPainterPath ayak;
+      ayak.addRoundedRect(QRectF(7.5, 18.6, 9, 2), 1, 1);
+      dolu(ayak);
+      oyuk([&] {
+        QPainterPath ok;
+        ok.moveTo(12, 7.2);
+        ok.lineTo(15.6, 10.6);
+        ok.lineTo(13.1, 10.6);
+        ok.lineTo(13.1, 14);
+        ok.lineTo(10.9, 14);
+        ok.lineTo(10.9, 10.6);
+        ok.lineTo(8.4, 10.6);
+        ok.closeSubpath();
+        p.fillPath(ok, Qt::black);
+      });
+      break;
+    }
+    case Simge::anahtar: {
+      QPainterPath k;
+      k.addEllipse(QPointF(8, 12), 4.6, 4.6);
+      dolu(k);
+      oyuk([&] {
+        QPainterPath d;
+        d.addEllipse(QPointF(7.4, 12), 1.7, 1.7);
+        p.fillPath(d, Qt::black);
+      });
+      QPainterPath sap;
+      sap.moveTo(12, 12);
+      sap.lineTo(21, 12);
+      sap.moveTo(18, 12);
+      sap.lineTo(18, 15.2);
+      sap.moveTo(20.6, 12);
+      sap.lineTo(20.6, 14.4);
+      cizgi(sap, 2.2);
+      break;
+    }
+    case Simge::fare: {
+      QPainterPath f;
+      f.addRoundedRect(QRectF(6.5, 3, 11, 18), 5.5, 5.5);
+      cizgi(f, 1.9);
+      QPainterPath t;
+      t.moveTo(12, 6.4);
+      t.lineTo(12, 9.6);
+      cizgi(t, 1.9);
+      break;
+    }
+    case Simge::goz: {
+      QPainterPath g;
+      g.moveTo(2, 12);
+      g.cubicTo(5.5, 6, 18.5, 6, 22, 12);
+      g.cubicTo(18.5, 18, 5.5, 18, 2, 12);
+      g.closeSubpath();
+      dolu(g);
+      oyuk([&] {
+        QPainterPath b;
+        b.addEllipse(QPointF(12, 12), 3.6, 3.6);
+        p.fillPath(b, Qt::black);
+      });
+      QPainterPath ic;
+      ic.addEllipse(QPointF(12, 12), 1.8, 1.8);
+      dolu(ic);
+      break;
+    }
+    case Simge::yardim: {
+      QPainterPath d;
+      d.addEllipse(QPointF(12, 12), 10, 10);
+      dolu(d);
+      oyuk([&] {
+        QPainterPath s;
+        s.moveTo(9.2, 9.6);
+        s.cubicTo(9.2, 5.6, 15, 5.6, 15, 9.4);
+        s.cubicTo(15, 11.8, 12, 11.8, 12, 14.2);
+        p.strokePath(s, QPen(Qt::black, 2.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath n;
+        n.addEllipse(QPointF(12, 17.4), 1.3, 1.3);
+        p.fillPath(n, Qt::black);
+      });
+      break;
+    }
+    case Simge::ayarlar: {
+      QPainterPath c;
+      for (int i = 0; i < 8; ++i) {
+        const qreal a = M_PI * 2 * i / 8;
+        QPainterPath dis;
+        dis.addRoundedRect(QRectF(-2, -10.5, 4, 6), 1, 1);
+        QTransform tr;
+        tr.translate(12, 12);
+        tr.rotateRadians(a);
+        c = c.united(tr.map(dis));
+      }
+      QPainterPath govde;
+      govde.addEllipse(QPointF(12, 12), 7.2, 7.2);
+      dolu(c.united(govde));
+      oyuk([&] {
+        QPainterPath d;
+        d.addEllipse(QPointF(12, 12), 3, 3);
+        p.fillPath(d, Qt::black);
+      });
+      break;
+    }
+    case Simge::dosya: {
+      QPainterPath d;
+      d.moveTo(6, 2.5);
+      d.lineTo(14, 2.5);
+      d.lineTo(19, 7.5);
+      d.lineTo(19, 21.5);
+      d.lineTo(6, 21.5);
+      d.closeSubpath();
+      dolu(d);
+      oyuk([&] {
+        QPainterPath ok;
+        ok.moveTo(12.5, 9);
+        ok.lineTo(12.5, 16.5);
+        ok.moveTo(9.5, 13.8);
+        ok.lineTo(12.5, 16.8);
+        ok.lineTo(15.5, 13.8);
+        p.strokePath(ok, QPen(Qt::black, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      });
+      break;
+    }
+    case Simge::tutamac: {
+      QPainterPath n;
+      for (int sx = 0; sx < 2; ++sx)
+        for (int sy = 0; sy < 3; ++sy) n.addEllipse(QPointF(9 + sx * 6, 6 + sy * 6), 1.6, 1.6);
+      dolu(n);
+      break;
+    }
   }
 }
 
@@ -308,6 +439,8 @@ QString Kutu::baslik() const {
   if (metin.startsWith(QChar(0x200F))) metin.remove(0, 1);
   return metin;
 }
+
+void Kutu::baslikAyarla(const QString& baslik) { _baslik->setText(_yonlu(baslik)); }
 
 void Kutu::paintEvent(QPaintEvent*) {
   const TemaRenkleri r = temaRenkleri();

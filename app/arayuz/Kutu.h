@@ -52,6 +52,14 @@ enum class Simge {
   bulutYok,
   kalkan,
   dogrulandi,
+  ekranPaylasimi,
+  anahtar,
+  fare,
+  goz,
+  yardim,
+  ayarlar,
+  tutamac,
+  dosya,
 };
 
 class SimgeGorunumu : public QWidget {
@@ -91,6 +99,7 @@ class Kutu : public QFrame {
   Kutu(const QString& baslik, Simge simge, QWidget* icerik, QWidget* ust = nullptr);
 
   QString baslik() const;
+  void baslikAyarla(const QString& baslik);
   QWidget* icerik() const { return _icerik; }
   std::optional<QColor> vurgu() const { return _vurgu; }
   // Sets the content when it must be built after the box (subclasses).

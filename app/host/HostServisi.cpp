@@ -625,6 +625,14 @@ ordered_json HostServisi::seritMesaji(const std::optional<QRect>& serit, const s
   return m;
 }
 
+void HostServisi::seritKonumuBildir(std::optional<SeritDikdortgeni> r) { seritKonumuAyarla(r); }
+
+void HostServisi::seritKonumuAyarla(std::optional<SeritDikdortgeni> r) {
+  if (r == seritKonumu) return;
+  seritKonumu = r;
+  _kontrolGonder(seritMesaji(r ? std::optional<QRect>(r->rect()) : std::nullopt, aktifEkran));
+}
+
 void HostServisi::_hostDurumGonder() {
   ordered_json m = tipli("hostDurum");
   m["yukseltilmis"] = yukseltilmis;
@@ -645,7 +653,9 @@ void HostServisi::_ekranBilgisiGonder() {
   ekran["h"] = aktifEkran->h;
   _kontrolGonder(ekran);
   _hostDurumGonder();
-  _kontrolGonder(seritMesaji(seritDikdortgeni ? seritDikdortgeni() : std::nullopt, aktifEkran));
+  _kontrolGonder(seritMesaji(seritKonumu ? std::optional<QRect>(seritKonumu->rect())
+                                          : (seritDikdortgeni ? seritDikdortgeni() : std::nullopt),
+                             aktifEkran));
   ordered_json liste = ordered_json::array();
   for (const Ekran& e : ekranlar) {
     ordered_json x;
@@ -1019,7 +1029,15 @@ QCoro::Task<void> HostServisi::uzakBaglan(QString numara, QString parola) {
   goruntuleyici = std::make_unique<GoruntuleyiciServisi>(*kimlik, ayarlar.sunucuKoku(), surum, iz, belirtecAl);
   GoruntuleyiciServisi* g = goruntuleyici.get();
   g->onizlemeKaydet = [this](const QString& no, const QByteArray& png) { onizlemeler().yazHemen(no, png); };
-  connect(g, &GoruntuleyiciServisi::degisti, this, [this] { notifyListeners(); });
+  connect(g, &GoruntuleyiciServisi::degisti, this, [this, g, iz, sonSerit = std::optional<QRectF>()]() mutable {
+    // The trace shows each strip rectangle the host reported, for outside tools.
+    if (iz && g->serit != sonSerit) {
+      sonSerit = g->serit;
+      iz(sonSerit ? QStringLiteral("serit %1 %2 %3 %4").arg(sonSerit->x()).arg(sonSerit->y()).arg(sonSerit->width()).arg(sonSerit->height())
+                  : QStringLiteral("serit yok"));
+    }
+    notifyListeners();
+  });
   notifyListeners();
   if (goruntuleyiciAcildi) goruntuleyiciAcildi(*g);
   co_await g->baglan(numara, parola);

@@ -7,6 +7,7 @@
 #include "cekirdek/KvkkDeposu.h"
 #include "host/Ekran.h"
 #include "host/HubSozlesmesi.h"
+#include "host/SeritDikdortgeni.h"
 #include "host/YakalamaBekcisi.h"
 #include "host/Yetenekler.h"
 #include "webrtc/Stats.h"
@@ -178,6 +179,13 @@ class ZELVANO_API HostServisi : public QObject {
   // Screen rectangle of the session strip in device pixels, when one is shown.
   std::function<std::optional<QRect>()> seritDikdortgeni;
   static nlohmann::ordered_json seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
+  // Where the session strip is now, as last reported by the window code.
+  std::optional<SeritDikdortgeni> seritKonumu;
+  // The window code reports the strip here (the interface side of a session
+  // channel would write it to the channel instead; that side is not built).
+  void seritKonumuBildir(std::optional<SeritDikdortgeni> r);
+  // Stores a changed strip rectangle and tells the viewer ("serit").
+  void seritKonumuAyarla(std::optional<SeritDikdortgeni> r);
 
   // --- the one outgoing viewer
   std::unique_ptr<GoruntuleyiciServisi> goruntuleyici;

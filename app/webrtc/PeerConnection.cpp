@@ -925,6 +925,20 @@ void PeerConnection::setState(State state) {
   emit connectionStateChanged(state);
 }
 
+namespace {
+// A decoded frame kept mapped for as long as a QImage refers to its memory.
+struct MappedFrame {
+  GstSample* sample = nullptr;
+  GstVideoFrame frame;
+};
+void releaseMappedFrame(void* p) {
+  auto* m = static_cast<MappedFrame*>(p);
+  gst_video_frame_unmap(&m->frame);
+  gst_sample_unref(m->sample);
+  delete m;
+}
+}  // namespace
+
 void PeerConnection::onFrameReady() {
   d->bridge->framePending = false;
   if (d->closed || !d->appsink) return;
@@ -932,17 +946,26 @@ void PeerConnection::onFrameReady() {
   if (!sample) return;
   GstVideoInfo info;
   GstBuffer* buffer = gst_sample_get_buffer(sample);
-  GstVideoFrame frame;
-  QImage image;
-  if (buffer && gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
-      gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-    const QImage view(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
-                      GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
-    image = view.copy();
-    gst_video_frame_unmap(&frame);
+  auto* mapped = new MappedFrame;
+  mapped->sample = sample;
+  if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+      !gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ)) {
+    gst_sample_unref(sample);
+    delete mapped;
+    return;
   }
-  gst_sample_unref(sample);
-  if (!image.isNull()) emit videoFrame(image);
+  // No copy: the image wraps the decoder's buffer (BGRx, which is Qt's RGB32
+  // in memory) and gives it back when the last copy of the image goes away.
+  // The buffer comes from a pool without an upper limit, so holding on to it
+  // does not stall the decoder.
+  const QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+                     GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
+                     GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32, releaseMappedFrame, mapped);
+  if (image.isNull()) {
+    releaseMappedFrame(mapped);
+    return;
+  }
+  emit videoFrame(image);
 }
 
 void PeerConnection::onBusMessage(void* message) {

@@ -56,11 +56,11 @@ TEST_F(AnaEkranTesti, OnayEkraniHerSeyinOnunde) {
   QPointer<KvkkEkrani> kvkk = ana()->kvkkEkrani();
   ASSERT_TRUE(kvkk);
   EXPECT_TRUE(kvkk->isVisible());
-  EXPECT_FALSE(ana()->evIcerigi()->isVisible());
+  EXPECT_EQ(ana()->evIcerigi(), nullptr);
   EXPECT_EQ(ana()->istekKarti(), nullptr);
   EXPECT_EQ(ana()->baglantiSorunu(), nullptr);
   EXPECT_TRUE(host->mesaj.has_value());
-  EXPECT_FALSE(ana()->bildirim()->isVisible());
+  EXPECT_EQ(ana()->bildirim(), nullptr);
   // Its own title bar carries the language picker; the home top bar is hidden.
   EXPECT_NE(kvkk->findChild<QWidget*>(QStringLiteral("dilSecici")), nullptr);
 
@@ -82,7 +82,7 @@ TEST_F(AnaEkranTesti, OnayEkraniHerSeyinOnunde) {
   EXPECT_TRUE(ana()->istekKarti()->isVisible());
   ASSERT_NE(ana()->baglantiSorunu(), nullptr);
   EXPECT_FALSE(host->mesaj.has_value());
-  EXPECT_TRUE(ana()->bildirim()->isVisible());
+  ASSERT_NE(ana()->bildirim(), nullptr);
   EXPECT_EQ(ana()->bildirim()->text(), QStringLiteral("Bekleyen mesaj"));
 
   // New notices bring the consent screen back.
@@ -90,7 +90,7 @@ TEST_F(AnaEkranTesti, OnayEkraniHerSeyinOnunde) {
   degisti();
   ASSERT_NE(ana()->kvkkEkrani(), nullptr);
   EXPECT_TRUE(ana()->kvkkEkrani()->isVisible());
-  EXPECT_FALSE(ana()->evIcerigi()->isVisible());
+  EXPECT_EQ(ana()->evIcerigi(), nullptr);
 }
 
 TEST_F(AnaEkranTesti, DevamdanSonraEvEkraninaDoner) {
@@ -134,8 +134,6 @@ TEST_F(AnaEkranTesti, BaglantiSorunuSeridi) {
     EXPECT_TRUE(html.contains(QStringLiteral("Ayrıntı &lt;%1&gt;").arg(int(d.durum))));  // shown as text, not markup
     EXPECT_EQ(ana()->baglantiSorunu()->dugme()->text(), QStringLiteral("Yeniden dene"));
   }
-  // The this-device card follows the same state.
-  EXPECT_TRUE(ana()->findChild<QLabel*>(QStringLiteral("durum"))->text().contains(QString::fromUtf8("Bağlantı yok")));
 
   // "Yeniden dene" starts the host again.
   std::vector<HostDurum> gorulen;
@@ -154,11 +152,11 @@ TEST_F(AnaEkranTesti, MesajBirKezBildirimOlarakGorunur) {
   AnaEkran::bildirimSuresiMs = 150;
   host->mesaj = QStringLiteral("Yönetici izni verilmedi.");
   host->notifyListeners();
-  EXPECT_FALSE(host->mesaj.has_value());         // taken at once
-  EXPECT_FALSE(ana()->bildirim()->isVisible());  // shown after this change is drawn
+  EXPECT_FALSE(host->mesaj.has_value());  // taken at once
+  EXPECT_EQ(ana()->bildirim(), nullptr);  // shown after this change is drawn
   olaylariIsle();
   QLabel* b = ana()->bildirim();
-  ASSERT_TRUE(b->isVisible());
+  ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->text(), QStringLiteral("Yönetici izni verilmedi."));
   EXPECT_EQ(b->width(), 340);
   EXPECT_NEAR(b->geometry().center().x(), ana()->width() / 2, 1);

@@ -107,7 +107,7 @@ TEST_F(IstekKartiDugmeleri, IzinVerOturumuBaslatir) {
 
 TEST_F(IstekKartiDugmeleri, ReddetIstegiKaldirir) {
   _IstekKarti k(*host);
-  EXPECT_EQ(k.reddetVeBildirDugmesi(), nullptr);  // no report dialog in this build of the screen
+  EXPECT_NE(k.reddetVeBildirDugmesi(), nullptr);  // the report is always offered
   k.reddetDugmesi()->click();
   olaylariIsle();
   EXPECT_FALSE(host->istek.has_value());

@@ -62,6 +62,9 @@ class Uygulama {
   QProcess _surec;
 };
 
+// The viewer layer of the shell's window: below the window tab strip.
+QRect goruntuAlani(const QRect& pencere) { return pencere.adjusted(0, 36, 0, 0); }
+
 bool renkYakin(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
 }
@@ -97,8 +100,9 @@ TEST(UcaUc, OturumGoruntuGirdiVeBitis) {
         pencere = izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "));
         if (!pencere) return false;
         goruntu = izleyiciEkrani.goruntu();
-        const QRect r = *pencere;
-        // The picture is fitted inside the window; sample the quadrant centres of the fitted area.
+        // The viewer layer lies under the window's 36-pixel tab strip; the picture is
+        // fitted inside it: sample the quadrant centres of the fitted area.
+        const QRect r = goruntuAlani(*pencere);
         const double s = std::min(r.width() / 1280.0, r.height() / 720.0);
         const QRectF alan(r.x() + (r.width() - 1280 * s) / 2, r.y() + (r.height() - 720 * s) / 2, 1280 * s, 720 * s);
         const auto renk = [&](double fx, double fy) {
@@ -115,7 +119,7 @@ TEST(UcaUc, OturumGoruntuGirdiVeBitis) {
   EXPECT_TRUE(desenGeldi);
 
   // Pointer and button on the picture reach the host's recorded input.
-  const QPoint orta = pencere->center();
+  const QPoint orta = goruntuAlani(*pencere).center();
   izleyiciEkrani.fareTasi(orta.x(), orta.y());
   izleyiciEkrani.tikla(1);
   ASSERT_TRUE(host.bekle(
@@ -192,7 +196,8 @@ TEST(UcaUc, IzleyiciHostunImleciniSurer) {
   ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
   std::optional<QRect> p;
   ASSERT_TRUE(::bekle([&] { return (p = o.izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "))).has_value(); }, 10000));
-  // The picture of the 1280x720 host screen fitted in the viewer window.
+  // The picture of the 1280x720 host screen fitted in the viewer layer.
+  p = goruntuAlani(*p);
   const double s = std::min(p->width() / 1280.0, p->height() / 720.0);
   const QPointF sol(p->x() + (p->width() - 1280 * s) / 2, p->y() + (p->height() - 720 * s) / 2);
   // Entering the window is one event; the moves after it are the ones that travel.

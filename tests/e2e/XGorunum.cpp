@@ -103,6 +103,27 @@ void XGorunum::tikla(int dugme) {
   XFlush(x);
 }
 
+void XGorunum::tus(const char* keysymAdi) {
+  Display* x = d(_baglanti);
+  const KeyCode kod = XKeysymToKeycode(x, XStringToKeysym(keysymAdi));
+  if (kod == 0) return;
+  XTestFakeKeyEvent(x, kod, True, CurrentTime);
+  XFlush(x);
+  XTestFakeKeyEvent(x, kod, False, CurrentTime);
+  XFlush(x);
+}
+
+void XGorunum::yaz(const QString& metin) {
+  for (const QChar c : metin) {
+    if (c == QLatin1Char(' ')) {
+      tus("space");
+      continue;
+    }
+    const QByteArray ad = QString(c).toLatin1();
+    tus(ad.constData());
+  }
+}
+
 void XGorunum::desenGoster() {
   Display* x = d(_baglanti);
   XSetWindowAttributes oz{};

@@ -23,6 +23,10 @@ class XGorunum {
   void fareTasi(int x, int y);
   QPoint imlec();
   void tikla(int dugme);
+  // Types printable ASCII text with XTest, one key press and release per character.
+  void yaz(const QString& metin);
+  // Presses and releases one key given by its keysym name ("Return", "a").
+  void tus(const char* keysymAdi);
   // A full-screen override-redirect window painted in four coloured quadrants.
   void desenGoster();
 

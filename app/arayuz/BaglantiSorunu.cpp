@@ -1,0 +1,82 @@
+#include "arayuz/BaglantiSorunu.h"
+
+#include "arayuz/Kutu.h"
+#include "arayuz/ZelvanoTema.h"
+#include "cekirdek/Ayarlar.h"
+#include "cekirdek/HataKancalari.h"
+#include "cekirdek/SunucuYaniti.h"
+#include "dil/Dil.h"
+#include "host/HostServisi.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+QString renkAdi(const QColor& c) {
+  return c.alpha() == 255 ? c.name(QColor::HexRgb)
+                          : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+}  // namespace
+
+_BaglantiSorunu::_BaglantiSorunu(HostServisi& host, QWidget* ust) : QFrame(ust), _host(host) {
+  setObjectName(QStringLiteral("baglantiSorunu"));
+  const ZelvanoTema::Uyari renk = ZelvanoTema::uyari(ZelvanoTema::etkinKoyuMu());
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(12, 9, 12, 9);
+  satir->setSpacing(10);
+  satir->addWidget(new SimgeGorunumu(Simge::bulutYok, 18, renk.on, this), 0, Qt::AlignTop);
+  _metin = new QLabel(this);
+  _metin->setObjectName(QStringLiteral("uyariMetni"));
+  _metin->setTextFormat(Qt::RichText);
+  _metin->setWordWrap(true);
+  _metin->setMinimumHeight(18);
+  yaziStili(_metin, 13, 400, renk.on);
+  satir->addWidget(_metin, 1, Qt::AlignVCenter);
+  _dugme = new QPushButton(t("Yeniden dene"), this);
+  _dugme->setObjectName(QStringLiteral("uyariDugmesi"));
+  _dugme->setCursor(Qt::PointingHandCursor);
+  QColor hafif = renk.on;
+  hafif.setAlphaF(0.10);
+  _dugme->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; background: transparent;"
+                                       " padding: 0 12px; min-height: 30px; border-radius: 4px; font-weight: 600; }"
+                                       " QPushButton:hover { background: %2; }")
+                            .arg(renkAdi(renk.on), renkAdi(hafif)));
+  connect(_dugme, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.baslat()); });
+  satir->addWidget(_dugme, 0, Qt::AlignVCenter);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  connect(&host, &HostServisi::degisti, this, &_BaglantiSorunu::yenile);
+  yenile();
+}
+
+bool _BaglantiSorunu::gerekli(const HostServisi& host) {
+  return host.durum == HostDurum::hata || host.durum == HostDurum::baglantiYok;
+}
+
+QString _BaglantiSorunu::metinHtml(const HostServisi& host) {
+  QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
+  if (!host.hata || host.hata->isEmpty()) return html;
+  // The failure in plain words; its code, when it was recognised, in small print.
+  const BaglantiHatasi h = baglantiHatasiCoz(*host.hata, sunucuAdi(host.ayarlar.sunucuKoku()));
+  html += h.metin.toHtmlEscaped();
+  if (h.kod && !h.kod->isEmpty())
+    html += QStringLiteral("<small>&nbsp;&nbsp;(%1)</small>").arg(h.kod->toHtmlEscaped());
+  return html;
+}
+
+QString _BaglantiSorunu::metin() const { return _metin->text(); }
+
+void _BaglantiSorunu::yenile() {
+  const QString html = metinHtml(_host);
+  if (_metin->text() != html) _metin->setText(html);
+}
+
+void _BaglantiSorunu::paintEvent(QPaintEvent*) {
+  const ZelvanoTema::Uyari renk = ZelvanoTema::uyari(ZelvanoTema::etkinKoyuMu());
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(renk.kenar, 1));
+  p.setBrush(renk.arka);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}

@@ -1,0 +1,544 @@
+#include "arayuz/GoruntuleyiciParcalari.h"
+
+#include "arayuz/ZelvanoTema.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString renkMetni(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+void yuvarlakKutu(QPainter& p, const QRectF& r, qreal yaricap, const QColor& dolgu, const QColor& kenar) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(kenar.alpha() ? QPen(kenar, 1) : Qt::NoPen);
+  p.setBrush(dolgu);
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), yaricap, yaricap);
+}
+
+}  // namespace
+
+void goruntuSimgesiCiz(QPainter& p, const QRectF& alan, GoruntuSimgesi simge, const QColor& renk) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(alan.topLeft());
+  p.scale(alan.width() / 24.0, alan.height() / 24.0);
+  const QPen kalem(renk, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(kalem);
+  p.setBrush(Qt::NoBrush);
+  const auto dolu = [&](const QPainterPath& yol) { p.fillPath(yol, renk); };
+  switch (simge) {
+    case GoruntuSimgesi::kilit: {
+      QPainterPath govde;
+      govde.addRoundedRect(QRectF(4.5, 10.5, 15, 11), 2, 2);
+      dolu(govde);
+      p.drawArc(QRectF(7.5, 3, 9, 11), 0, 180 * 16);
+      p.drawLine(QPointF(7.5, 8.5), QPointF(7.5, 10.5));
+      p.drawLine(QPointF(16.5, 8.5), QPointF(16.5, 10.5));
+      p.setPen(QPen(QColor(0, 0, 0, 110), 2, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(12, 14.5), QPointF(12, 17.5));
+      break;
+    }
+    case GoruntuSimgesi::kopukBaglanti: {
+      p.drawArc(QRectF(2.5, 7.5, 9, 9), 90 * 16, 180 * 16);
+      p.drawLine(QPointF(7, 7.5), QPointF(9.5, 7.5));
+      p.drawLine(QPointF(7, 16.5), QPointF(9.5, 16.5));
+      p.drawArc(QRectF(12.5, 7.5, 9, 9), -90 * 16, 180 * 16);
+      p.drawLine(QPointF(14.5, 7.5), QPointF(17, 7.5));
+      p.drawLine(QPointF(14.5, 16.5), QPointF(17, 16.5));
+      p.drawLine(QPointF(12, 2.5), QPointF(12, 5.5));
+      p.drawLine(QPointF(12, 18.5), QPointF(12, 21.5));
+      p.drawLine(QPointF(5, 4), QPointF(7, 6));
+      p.drawLine(QPointF(19, 20), QPointF(17, 18));
+      break;
+    }
+    case GoruntuSimgesi::onay: {
+      p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+      QPainterPath y;
+      y.moveTo(7.5, 12.5);
+      y.lineTo(10.5, 15.5);
+      y.lineTo(16.5, 9);
+      p.drawPath(y);
+      break;
+    }
+    case GoruntuSimgesi::esitle: {
+      p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+      p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+      QPainterPath u1, u2;
+      u1.moveTo(19.5, 4.5);
+      u1.lineTo(19, 9);
+      u1.lineTo(14.8, 8);
+      u2.moveTo(4.5, 19.5);
+      u2.lineTo(5, 15);
+      u2.lineTo(9.2, 16);
+      p.drawPath(u1);
+      p.drawPath(u2);
+      break;
+    }
+    case GoruntuSimgesi::menu:
+      p.drawLine(QPointF(4.5, 7), QPointF(19.5, 7));
+      p.drawLine(QPointF(4.5, 12), QPointF(19.5, 12));
+      p.drawLine(QPointF(4.5, 17), QPointF(19.5, 17));
+      break;
+    case GoruntuSimgesi::tamEkran: {
+      QPainterPath y;
+      y.moveTo(4, 9), y.lineTo(4, 4), y.lineTo(9, 4);
+      y.moveTo(15, 4), y.lineTo(20, 4), y.lineTo(20, 9);
+      y.moveTo(20, 15), y.lineTo(20, 20), y.lineTo(15, 20);
+      y.moveTo(9, 20), y.lineTo(4, 20), y.lineTo(4, 15);
+      p.drawPath(y);
+      break;
+    }
+    case GoruntuSimgesi::tamEkrandanCik: {
+      QPainterPath y;
+      y.moveTo(4, 9), y.lineTo(9, 9), y.lineTo(9, 4);
+      y.moveTo(15, 4), y.lineTo(15, 9), y.lineTo(20, 9);
+      y.moveTo(20, 15), y.lineTo(15, 15), y.lineTo(15, 20);
+      y.moveTo(9, 20), y.lineTo(9, 15), y.lineTo(4, 15);
+      p.drawPath(y);
+      break;
+    }
+    case GoruntuSimgesi::dur: {
+      QPainterPath y;
+      y.addRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
+      dolu(y);
+      break;
+    }
+    case GoruntuSimgesi::arti:
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      p.drawLine(QPointF(12, 5), QPointF(12, 19));
+      break;
+    case GoruntuSimgesi::eksi:
+      p.drawLine(QPointF(5, 12), QPointF(19, 12));
+      break;
+    case GoruntuSimgesi::ekran:
+      p.drawRoundedRect(QRectF(3, 4, 18, 12.5), 1.5, 1.5);
+      p.drawLine(QPointF(12, 16.5), QPointF(12, 20));
+      p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
+      break;
+    case GoruntuSimgesi::sigdir: {
+      p.drawRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
+      QPainterPath y;
+      y.moveTo(7, 10.5), y.lineTo(7, 8.5), y.lineTo(9.5, 8.5);
+      y.moveTo(14.5, 15.5), y.lineTo(17, 15.5), y.lineTo(17, 13.5);
+      p.drawPath(y);
+      break;
+    }
+    case GoruntuSimgesi::gercekBoyut:
+      p.drawRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
+      p.drawLine(QPointF(8, 9), QPointF(8, 15));
+      p.drawLine(QPointF(15.5, 9), QPointF(15.5, 15));
+      p.drawPoint(QPointF(11.8, 10));
+      p.drawPoint(QPointF(11.8, 14));
+      break;
+    case GoruntuSimgesi::klavye:
+      p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+      for (qreal x : {6.5, 10.0, 13.5, 17.0}) p.drawPoint(QPointF(x, 10));
+      p.drawLine(QPointF(8, 14.5), QPointF(16, 14.5));
+      break;
+    case GoruntuSimgesi::bilgi:
+      p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+      p.drawPoint(QPointF(12, 7.5));
+      break;
+    case GoruntuSimgesi::fare:
+      p.drawRoundedRect(QRectF(6.5, 3, 11, 18), 5.5, 5.5);
+      p.drawLine(QPointF(12, 6.5), QPointF(12, 9.5));
+      break;
+  }
+  p.restore();
+}
+
+// ---------------------------------------------------------------- icon / spinner
+
+_SimgeAlani::_SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) {
+  setFixedSize(boyut, boyut);
+  _dongu.setInterval(33);
+  connect(&_dongu, &QTimer::timeout, this, [this] {
+    _aci = (_aci + 12) % 360;
+    update();
+  });
+}
+
+void _SimgeAlani::simgeAyarla(GoruntuSimgesi simge, const QColor& renk) {
+  _donen = false;
+  _simge = simge;
+  _renk = renk;
+  _dongu.stop();
+  update();
+}
+
+void _SimgeAlani::donenAyarla(const QColor& renk) {
+  _donen = true;
+  _renk = renk;
+  if (isVisible()) _dongu.start();
+  update();
+}
+
+void _SimgeAlani::showEvent(QShowEvent*) {
+  if (_donen) _dongu.start();
+}
+void _SimgeAlani::hideEvent(QHideEvent*) { _dongu.stop(); }
+
+void _SimgeAlani::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (_donen) {
+    const qreal k = _boyut * 0.1;
+    const QRectF r = QRectF(rect()).adjusted(k, k, -k, -k);
+    QColor iz = _renk;
+    iz.setAlpha(40);
+    p.setPen(QPen(iz, k, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(r);
+    p.setPen(QPen(_renk, k, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, -_aci * 16, 100 * 16);
+    return;
+  }
+  // A soft disc behind the icon, in the icon's colour.
+  QColor zemin = _renk;
+  zemin.setAlpha(30);
+  p.setPen(Qt::NoPen);
+  p.setBrush(zemin);
+  p.drawEllipse(rect());
+  const qreal k = _boyut * 0.24;
+  goruntuSimgesiCiz(p, QRectF(rect()).adjusted(k, k, -k, -k), _simge, _renk);
+}
+
+// ---------------------------------------------------------------- toolbar
+
+_CubukDugmesi::_CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust)
+    : QAbstractButton(ust), _simge(simge) {
+  setText(etiket);
+  setToolTip(ipucu);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setFixedSize(sizeHint());
+}
+
+void _CubukDugmesi::simgeAyarla(GoruntuSimgesi simge) {
+  _simge = simge;
+  update();
+}
+void _CubukDugmesi::renkAyarla(const QColor& renk) {
+  _renk = renk;
+  update();
+}
+void _CubukDugmesi::zeminAyarla(bool zemin) {
+  _zemin = zemin;
+  update();
+}
+
+void _CubukDugmesi::vurguAyarla(bool vurgu) {
+  _vurgu = vurgu;
+  update();
+}
+
+QSize _CubukDugmesi::sizeHint() const {
+  if (text().isEmpty()) return {34, 34};
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::DemiBold);
+  return {34 + QFontMetrics(f).horizontalAdvance(text()) + 10, 34};
+}
+
+void _CubukDugmesi::enterEvent(QEnterEvent* e) {
+  _ustunde = true;
+  update();
+  QAbstractButton::enterEvent(e);
+}
+void _CubukDugmesi::leaveEvent(QEvent* e) {
+  _ustunde = false;
+  update();
+  QAbstractButton::leaveEvent(e);
+}
+
+void _CubukDugmesi::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (_zemin) yuvarlakKutu(p, rect(), 8, KoyuKatman::arka, KoyuKatman::kenar);
+  if (_vurgu || _ustunde || isDown()) {
+    QColor z = _vurgu ? QColor(ZelvanoTema::marka) : KoyuKatman::arkaVurgu;
+    if (_vurgu) z.setAlpha(isDown() ? 200 : 170);
+    p.setPen(Qt::NoPen);
+    p.setBrush(z);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+  }
+  const QColor renk = isEnabled() ? (_vurgu ? QColor(Qt::white) : _renk) : KoyuKatman::soluk;
+  goruntuSimgesiCiz(p, QRectF(8, 8, 18, 18), _simge, renk);
+  if (!text().isEmpty()) {
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(renk);
+    p.drawText(QRectF(32, 0, width() - 38, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  }
+}
+
+_YuzenCubuk::_YuzenCubuk(QWidget* ust) : QFrame(ust) {
+  setObjectName(QStringLiteral("yuzenCubuk"));
+  setAttribute(Qt::WA_StyledBackground, false);
+  setMouseTracking(true);
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(5, 4, 5, 4);
+  satir->setSpacing(2);
+  _menu = new _CubukDugmesi(GoruntuSimgesi::menu, QString(), QString(), this);
+  _menu->setObjectName(QStringLiteral("menuDugmesi"));
+  _tamEkran = new _CubukDugmesi(GoruntuSimgesi::tamEkran, QString(), QString(), this);
+  _tamEkran->setObjectName(QStringLiteral("tamEkranDugmesi"));
+  _bitir = new _CubukDugmesi(GoruntuSimgesi::dur, QString(), QString(), this);
+  _bitir->setObjectName(QStringLiteral("bitirDugmesi"));
+  _bitir->renkAyarla(QColor(ZelvanoTema::kirmizi));
+  auto* ayrac = new QFrame(this);
+  ayrac->setFixedSize(1, 20);
+  ayrac->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(renkMetni(KoyuKatman::kenar)));
+  satir->addWidget(_menu);
+  satir->addWidget(_tamEkran);
+  satir->addWidget(ayrac);
+  satir->addWidget(_bitir);
+  for (QWidget* d : {static_cast<QWidget*>(_menu), static_cast<QWidget*>(_tamEkran), static_cast<QWidget*>(_bitir)}) {
+    d->setMouseTracking(true);
+    d->installEventFilter(this);
+  }
+}
+
+void _YuzenCubuk::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  yuvarlakKutu(p, rect(), 10, KoyuKatman::arka, KoyuKatman::kenar);
+}
+
+void _YuzenCubuk::enterEvent(QEnterEvent* e) {
+  emit uzerinde();
+  QFrame::enterEvent(e);
+}
+
+void _YuzenCubuk::mouseMoveEvent(QMouseEvent* e) {
+  emit uzerinde();
+  QFrame::mouseMoveEvent(e);
+}
+
+bool _YuzenCubuk::eventFilter(QObject* nesne, QEvent* olay) {
+  if (olay->type() == QEvent::MouseMove || olay->type() == QEvent::Enter) emit uzerinde();
+  return QFrame::eventFilter(nesne, olay);
+}
+
+// ---------------------------------------------------------------- menu
+
+_Menu::_Menu(QWidget* ust) : QFrame(ust) {
+  setObjectName(QStringLiteral("goruntuleyiciMenusu"));
+  setFixedWidth(320);
+  auto* d = new QVBoxLayout(this);
+  d->setContentsMargins(1, 1, 1, 1);
+  _alan = new QScrollArea(this);
+  _alan->setFrameShape(QFrame::NoFrame);
+  _alan->setWidgetResizable(true);
+  _alan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The panel paints the dark box; everything inside lets it show through.
+  _alan->setAutoFillBackground(false);
+  _alan->viewport()->setAutoFillBackground(false);
+  _alan->setStyleSheet(QStringLiteral(
+                           "QScrollArea { background: transparent; border: none; }"
+                           "QScrollBar:vertical { background: transparent; width: 8px; margin: 8px 2px 8px 0; }"
+                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                           .arg(renkMetni(QColor(255, 255, 255, 60))));
+  d->addWidget(_alan);
+}
+
+QWidget* _Menu::widget() const { return _alan->widget(); }
+
+void _Menu::icerikAyarla(QWidget* icerik) {
+  const int konum = _alan->verticalScrollBar()->value();
+  QWidget* eski = _alan->takeWidget();
+  _alan->setWidget(icerik);
+  // setWidget turns the page's own background on: the panel shows through instead.
+  icerik->setAutoFillBackground(false);
+  _alan->verticalScrollBar()->setValue(konum);
+  if (eski) {
+    // May hold the button whose tap caused this rebuild.
+    eski->hide();
+    eski->deleteLater();
+  }
+}
+
+int _Menu::icerikYuksekligi() const {
+  QWidget* w = _alan->widget();
+  if (!w) return 0;
+  const int ic = w->layout() && w->layout()->hasHeightForWidth() ? w->layout()->totalHeightForWidth(width() - 2)
+                                                                   : w->sizeHint().height();
+  return ic + 2;
+}
+
+void _Menu::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  yuvarlakKutu(p, rect(), 10, KoyuKatman::arka, KoyuKatman::kenar);
+}
+
+void _Menu::enterEvent(QEnterEvent* e) {
+  emit uzerinde();
+  QFrame::enterEvent(e);
+}
+
+_BilgiSatiri::_BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust) : QWidget(ust) {
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(0, 2, 0, 2);
+  _etiket = new QLabel(etiket, this);
+  _etiket->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                             .arg(renkMetni(KoyuKatman::soluk)));
+  _deger = new QLabel(deger, this);
+  _deger->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; background: transparent;")
+                            .arg(renkMetni(KoyuKatman::yazi)));
+  _deger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  _deger->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  satir->addWidget(_etiket);
+  satir->addStretch(1);
+  satir->addWidget(_deger);
+}
+
+QString _BilgiSatiri::etiket() const { return _etiket->text(); }
+QString _BilgiSatiri::deger() const { return _deger->text(); }
+
+_EkranKarti::_EkranKarti(int numara, const QString& etiket, bool aktif, QWidget* ust)
+    : QAbstractButton(ust), _numara(numara), _etiket(etiket), _aktif(aktif) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setToolTip(etiket);
+  setMinimumHeight(44);
+}
+
+void _EkranKarti::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor marka(ZelvanoTema::marka);
+  QColor dolgu = _aktif ? marka : KoyuKatman::arkaVurgu;
+  if (_aktif) dolgu.setAlpha(underMouse() ? 130 : 100);
+  else if (underMouse()) dolgu.setAlpha(50);
+  yuvarlakKutu(p, rect(), 6, dolgu, _aktif ? marka : KoyuKatman::kenar);
+  goruntuSimgesiCiz(p, QRectF(10, (height() - 20) / 2.0, 20, 20), GoruntuSimgesi::ekran, KoyuKatman::yazi);
+  QFont f = font();
+  f.setPixelSize(12);
+  f.setWeight(QFont::Bold);
+  p.setFont(f);
+  p.setPen(KoyuKatman::yazi);
+  p.drawText(QRectF(10, (height() - 20) / 2.0 - 1, 20, 16), Qt::AlignCenter, QString::number(_numara));
+  f.setWeight(QFont::DemiBold);
+  p.setFont(f);
+  const QRectF yazi(36, 0, width() - 42, height());
+  p.drawText(yazi, Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetrics(f).elidedText(_etiket, Qt::ElideRight, int(yazi.width())));
+}
+
+_MenuDugmesi::_MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust)
+    : QAbstractButton(ust), _simge(simge) {
+  setText(metin);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setMinimumHeight(32);
+}
+
+void _MenuDugmesi::vurguAyarla(bool vurgu) {
+  _vurgu = vurgu;
+  update();
+}
+
+QSize _MenuDugmesi::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::DemiBold);
+  const int yazi = text().isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(text()) + 20;
+  return {(_simge ? 32 : 0) + yazi + (text().isEmpty() ? 0 : 0), 32};
+}
+
+void _MenuDugmesi::enterEvent(QEnterEvent* e) {
+  _ustunde = true;
+  update();
+  QAbstractButton::enterEvent(e);
+}
+void _MenuDugmesi::leaveEvent(QEvent* e) {
+  _ustunde = false;
+  update();
+  QAbstractButton::leaveEvent(e);
+}
+
+void _MenuDugmesi::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor marka(ZelvanoTema::marka);
+  QColor dolgu = _vurgu ? marka : KoyuKatman::arkaVurgu;
+  if (_vurgu) dolgu.setAlpha(_ustunde && isEnabled() ? 140 : 110);
+  else if (!_ustunde || !isEnabled()) dolgu.setAlpha(18);
+  yuvarlakKutu(p, rect(), 6, dolgu, _vurgu ? marka : QColor(0, 0, 0, 0));
+  const QColor renk = isEnabled() ? KoyuKatman::yazi : QColor(255, 255, 255, 70);
+  qreal x = 10;
+  if (_simge) {
+    const qreal boy = 18;
+    const qreal sol = text().isEmpty() ? (width() - boy) / 2 : 8;
+    goruntuSimgesiCiz(p, QRectF(sol, (height() - boy) / 2, boy, boy), *_simge, renk);
+    x = sol + boy + 8;
+  }
+  if (text().isEmpty()) return;
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::DemiBold);
+  p.setFont(f);
+  p.setPen(renk);
+  const QRectF yazi(x, 0, width() - x - 8, height());
+  p.drawText(yazi, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(yazi.width())));
+}
+
+_Anahtar::_Anahtar(QWidget* ust) : QAbstractButton(ust) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setFixedSize(sizeHint());
+}
+
+void _Anahtar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF iz = QRectF(rect()).adjusted(1, 2, -1, -2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(isChecked() ? QColor(ZelvanoTema::marka) : QColor(0x37, 0x39, 0x4D));
+  p.drawRoundedRect(iz, iz.height() / 2, iz.height() / 2);
+  const qreal d = iz.height() - 4;
+  const qreal x = isChecked() ? iz.right() - 2 - d : iz.left() + 2;
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(x, iz.top() + 2, d, d));
+}
+
+// ---------------------------------------------------------------- notices
+
+_Rozet::_Rozet(GoruntuSimgesi simge, const QString& metin, QWidget* ust) : QFrame(ust), _simge(simge) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setMaximumWidth(560);
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(40, 9, 14, 9);
+  _metin = new QLabel(metin, this);
+  _metin->setWordWrap(true);
+  _metin->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
+                            .arg(renkMetni(KoyuKatman::yazi)));
+  satir->addWidget(_metin, 1);
+}
+
+QString _Rozet::metin() const { return _metin->text(); }
+
+QSize _Rozet::boyut(int enFazla) const {
+  _metin->ensurePolished();
+  const QMargins m = layout()->contentsMargins();
+  const int dogal = _metin->fontMetrics().horizontalAdvance(_metin->text()) + m.left() + m.right() + 4;
+  const int w = std::max(80, std::min(enFazla, dogal));
+  return {w, layout()->totalHeightForWidth(w)};
+}
+
+void _Rozet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  yuvarlakKutu(p, rect(), 8, KoyuKatman::arka, KoyuKatman::kenar);
+  goruntuSimgesiCiz(p, QRectF(13, (height() - 18) / 2.0, 18, 18), _simge, QColor(ZelvanoTema::kehribar));
+}

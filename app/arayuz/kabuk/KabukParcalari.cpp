@@ -1,0 +1,439 @@
+#include "arayuz/kabuk/KabukParcalari.h"
+
+#include "arayuz/ZelvanoTema.h"
+#include "arayuz/kabuk/UygulamaKabugu.h"
+#include "dil/Dil.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// --- remote number filter
+
+QValidator::State _NumaraSuzgeci::validate(QString& girdi, int& konum) const {
+  QString temiz;
+  int yeniKonum = konum;
+  for (int i = 0; i < girdi.size(); ++i) {
+    const QChar c = girdi.at(i);
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' '))
+      temiz += c;
+    else if (i < konum)
+      --yeniKonum;
+  }
+  if (temiz.size() > enFazla) {
+    // What does not fit is dropped from the insertion point, as a paste would overflow.
+    const int fazla = temiz.size() - enFazla;
+    const int kes = qBound(0, yeniKonum - fazla, temiz.size() - fazla);
+    temiz.remove(kes, fazla);
+    yeniKonum = kes;
+  }
+  girdi = temiz;
+  konum = qBound(0, yeniKonum, girdi.size());
+  return Acceptable;
+}
+
+void _NumaraSuzgeci::fixup(QString& girdi) const {
+  int k = girdi.size();
+  validate(girdi, k);
+}
+
+// --- window tab strip
+
+namespace {
+
+class PencereSekmesi : public QAbstractButton {
+ public:
+  PencereSekmesi(KSimge simge, QWidget* ust) : QAbstractButton(ust), _simge(simge) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setFixedHeight(36);
+  }
+  void ayarla(const QString& metin, bool etkin, int sagPay) {
+    setText(metin);
+    _etkin = etkin;
+    _sagPay = sagPay;
+    updateGeometry();
+    update();
+  }
+  bool etkin() const { return _etkin; }
+  QSize sizeHint() const override {
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    return {qMin(260, 14 + 16 + 8 + QFontMetrics(f).horizontalAdvance(text()) + 14 + _sagPay), 36};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (_etkin) {
+      p.fillRect(rect(), r.yuzey);
+      p.fillRect(QRect(0, 0, width(), 2), r.birincil);
+    } else if (underMouse()) {
+      p.fillRect(rect(), r.yuzeyKabEnYuksek);
+    }
+    const bool sag = layoutDirection() == Qt::RightToLeft;
+    const QColor renk = _etkin ? r.yuzeyUstu : r.yuzeyUstuVaryant;
+    const int x = sag ? width() - 14 - 16 : 14;
+    KabukSimgeleri::ciz(p, QRectF(x, 10, 16, 16), _simge, _etkin ? r.birincil : renk);
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setBold(_etkin);
+    f.setWeight(_etkin ? QFont::Bold : QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(renk);
+    const int metinGen = width() - 14 - 16 - 8 - 14 - _sagPay;
+    const QRect alan(sag ? 14 + _sagPay : 14 + 16 + 8, 0, metinGen, height());
+    p.drawText(alan, Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(f).elidedText(text(), Qt::ElideRight, metinGen));
+  }
+
+ private:
+  KSimge _simge;
+  bool _etkin = false;
+  int _sagPay = 0;
+};
+
+}  // namespace
+
+_SekmeSeridi::_SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust) : QWidget(ust) {
+  setObjectName(QStringLiteral("sekmeSeridi"));
+  setFixedHeight(36);
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(8, 0, 8, 0);
+  satir->setSpacing(2);
+  auto* ev = new PencereSekmesi(KSimge::ev, this);
+  ev->setObjectName(QStringLiteral("evSekmesi"));
+  auto* uzak = new PencereSekmesi(KSimge::masaustu, this);
+  uzak->setObjectName(QStringLiteral("uzakSekmesi"));
+  _ev = ev;
+  _uzak = uzak;
+  _kapat = new QToolButton(uzak);
+  _kapat->setObjectName(QStringLiteral("baglantiyiBitir"));
+  _kapat->setToolTip(t("Bağlantıyı bitir"));
+  _kapat->setIcon(KabukSimgeleri::ikon(KSimge::kapat, 14, QColor(ZelvanoTema::gri)));
+  _kapat->setIconSize(QSize(14, 14));
+  _kapat->setFixedSize(22, 22);
+  _kapat->setStyleSheet(QStringLiteral("QToolButton { min-height: 0; padding: 0; border-radius: 11px; }"));
+  satir->addWidget(ev);
+  satir->addWidget(uzak);
+  satir->addStretch(1);
+  connect(ev, &QAbstractButton::clicked, this, [sec] { sec(false); });
+  connect(uzak, &QAbstractButton::clicked, this, [sec] { sec(true); });
+  connect(_kapat, &QToolButton::clicked, this, [kapat] { kapat(); });
+}
+
+void _SekmeSeridi::ayarla(const QString& uzakAd, bool goruntuleyiciSecili) {
+  static_cast<PencereSekmesi*>(_ev)->ayarla(QStringLiteral("Zelvano"), !goruntuleyiciSecili, 0);
+  static_cast<PencereSekmesi*>(_uzak)->ayarla(uzakAd, goruntuleyiciSecili, 26);
+  const bool sag = layoutDirection() == Qt::RightToLeft;
+  _uzak->adjustSize();
+  _kapat->move(sag ? 6 : _uzak->sizeHint().width() - 6 - _kapat->width(), 7);
+}
+
+void _SekmeSeridi::paintEvent(QPaintEvent*) {
+  const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
+  QPainter p(this);
+  p.fillRect(rect(), r.yuzeyKabYuksek);
+  p.fillRect(QRect(0, height() - 1, width(), 1), r.cerceveVaryant);
+}
+
+// --- page tabs
+
+_Sekme::_Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust)
+    : QAbstractButton(ust), _simge(simge), _sayi(sayi), _secili(secili) {
+  setText(etiket);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(etiket);
+}
+
+QFont _Sekme::_yazi() const {
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(_secili ? QFont::Bold : QFont::DemiBold);
+  return f;
+}
+
+namespace {
+QFont rozetYazisi(const QFont& temel) {
+  QFont f = temel;
+  f.setPixelSize(11);
+  f.setWeight(QFont::Bold);
+  return f;
+}
+int rozetGenisligi(const QFont& temel, int sayi) {
+  return qMax(18, QFontMetrics(rozetYazisi(temel)).horizontalAdvance(QString::number(sayi)) + 10);
+}
+}  // namespace
+
+QSize _Sekme::sizeHint() const {
+  int w = 17 + 6 + QFontMetrics(_yazi()).horizontalAdvance(text());
+  if (_sayi > 0) w += 6 + rozetGenisligi(font(), _sayi);
+  return {w, 38};
+}
+
+void _Sekme::paintEvent(QPaintEvent*) {
+  const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool sag = layoutDirection() == Qt::RightToLeft;
+  const QColor renk = _secili ? r.birincil : (underMouse() ? r.yuzeyUstu : r.govde);
+  const auto x = [&](qreal bas, qreal gen) { return sag ? width() - bas - gen : bas; };
+  const qreal orta = (height() - 3) / 2.0;
+  KabukSimgeleri::ciz(p, QRectF(x(0, 17), orta - 8.5, 17, 17), _simge, _secili ? r.birincil : QColor(ZelvanoTema::gri));
+  p.setFont(_yazi());
+  p.setPen(renk);
+  const int metinGen = QFontMetrics(_yazi()).horizontalAdvance(text());
+  p.drawText(QRectF(x(23, metinGen + 1), 0, metinGen + 1, height() - 3), Qt::AlignVCenter | Qt::AlignLeading, text());
+  if (_sayi > 0) {
+    const int rg = rozetGenisligi(font(), _sayi);
+    const QRectF rozet(x(23 + metinGen + 6, rg), orta - 9, rg, 18);
+    QPainterPath yol;
+    yol.addRoundedRect(rozet, 9, 9);
+    p.fillPath(yol, _secili ? r.birincil : r.yuzeyKabEnYuksek);
+    p.setFont(rozetYazisi(font()));
+    p.setPen(_secili ? QColor(Qt::white) : r.yuzeyUstu);
+    p.drawText(rozet, Qt::AlignCenter, QString::number(_sayi));
+  }
+  if (_secili) {
+    QPainterPath cizgi;
+    cizgi.addRoundedRect(QRectF(0, height() - 2.5, width(), 2.5), 1.2, 1.2);
+    p.fillPath(cizgi, r.birincil);
+  }
+}
+
+_Sekmeler::_Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
+                     std::function<void(int)> sec, QWidget* ust)
+    : QWidget(ust) {
+  setObjectName(QStringLiteral("sekmeler"));
+  auto* satir = new QHBoxLayout(this);
+  satir->setContentsMargins(0, 0, 0, 0);
+  satir->setSpacing(0);
+  auto* kaydirma = new QScrollArea(this);
+  kaydirma->setFrameShape(QFrame::NoFrame);
+  kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  kaydirma->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  kaydirma->setWidgetResizable(true);
+  kaydirma->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  kaydirma->viewport()->setAutoFillBackground(false);
+  auto* serit = new QWidget;
+  serit->setObjectName(QStringLiteral("sekmeSeridi"));
+  serit->setStyleSheet(QStringLiteral("QWidget#sekmeSeridi { background: transparent; }"));
+  auto* seritDuzen = new QHBoxLayout(serit);
+  seritDuzen->setContentsMargins(0, 0, 0, 0);
+  seritDuzen->setSpacing(28);
+  const auto ekle = [&](const Tanim& t_, QBoxLayout* duzen) {
+    auto* s = new _Sekme(t_.simge, t_.etiket, t_.sayi, t_.sayfa == secili, this);
+    s->setObjectName(QStringLiteral("sekme-%1").arg(t_.sayfa));
+    const int sayfa = t_.sayfa;
+    connect(s, &QAbstractButton::clicked, this, [sec, sayfa] { sec(sayfa); });
+    duzen->addWidget(s, 0, Qt::AlignBottom);
+    _sekmeler << s;
+    _sayfalar << t_.sayfa;
+  };
+  for (const Tanim& t_ : kayanlar) ekle(t_, seritDuzen);
+  seritDuzen->addStretch(1);
+  kaydirma->setWidget(serit);
+  kaydirma->setFixedHeight(38);
+  satir->addWidget(kaydirma, 1);
+  if (yenile) {
+    _yenile = new QToolButton(this);
+    _yenile->setObjectName(QStringLiteral("yenile"));
+    _yenile->setToolTip(t("Yenile"));
+    _yenile->setIcon(KabukSimgeleri::ikon(KSimge::yenile, 17, QColor(ZelvanoTema::gri)));
+    _yenile->setIconSize(QSize(17, 17));
+    _yenile->setFixedSize(30, 30);
+    _yenile->setStyleSheet(QStringLiteral("QToolButton { min-height: 0; padding: 0; }"));
+    const auto is = *yenile;
+    connect(_yenile, &QToolButton::clicked, this, [is] { is(); });
+    satir->addWidget(_yenile, 0, Qt::AlignVCenter);
+  }
+  satir->addSpacing(18);
+  auto* son = new QHBoxLayout;
+  son->setSpacing(0);
+  ekle(ayarlar, son);
+  satir->addLayout(son);
+}
+
+_Sekme* _Sekmeler::sekme(int sayfa) const {
+  const int i = _sayfalar.indexOf(sayfa);
+  return i < 0 ? nullptr : _sekmeler.at(i);
+}
+
+void _Sekmeler::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(QRect(0, height() - 1, width(), 1), ZelvanoTema::renkler().cerceveVaryant);
+}
+
+// --- account button
+
+_HesapDugmesi::_HesapDugmesi(QWidget* ust) : QToolButton(ust) {
+  setObjectName(QStringLiteral("hesapDugmesi"));
+  setToolTip(t("Hesap"));
+  setPopupMode(QToolButton::InstantPopup);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+}
+
+QString _HesapDugmesi::basHarf(const QString& ad) {
+  const QString temiz = ad.trimmed();
+  if (temiz.isEmpty()) return QStringLiteral("?");
+  QTextBoundaryFinder bulucu(QTextBoundaryFinder::Grapheme, temiz);
+  const qsizetype son = bulucu.toNextBoundary();
+  return temiz.left(son > 0 ? son : 1).toUpper();
+}
+
+void _HesapDugmesi::ayarla(const QString& gorunenAd, const std::optional<QString>& planAd) {
+  _ad = gorunenAd;
+  _plan = planAd;
+  updateGeometry();
+  update();
+}
+
+QSize _HesapDugmesi::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::DemiBold);
+  const int ad = qMin(160, QFontMetrics(f).horizontalAdvance(_ad));
+  return {6 + 30 + 8 + ad + 6 + 12 + 6, 40};
+}
+
+void _HesapDugmesi::paintEvent(QPaintEvent*) {
+  const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() || isDown()) {
+    QPainterPath arka;
+    arka.addRoundedRect(QRectF(rect()), 4, 4);
+    p.fillPath(arka, r.yuzeyKabYuksek);
+  }
+  const bool sag = layoutDirection() == Qt::RightToLeft;
+  const auto x = [&](qreal bas, qreal gen) { return sag ? width() - bas - gen : bas; };
+  const QRectF avatar(x(6, 30), (height() - 30) / 2.0, 30, 30);
+  p.setBrush(r.birincilKap);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(avatar);
+  QFont f = font();
+  f.setPixelSize(13);
+  f.setWeight(QFont::Bold);
+  p.setFont(f);
+  p.setPen(r.birincilKapUstu);
+  p.drawText(avatar, Qt::AlignCenter, basHarf(_ad));
+  f.setWeight(QFont::DemiBold);
+  const QFontMetrics fm(f);
+  const int adGen = qMin(160, fm.horizontalAdvance(_ad));
+  QFont k = font();
+  k.setPixelSize(11);
+  k.setWeight(QFont::DemiBold);
+  const bool planVar = _plan && !_plan->isEmpty();
+  const int toplam = fm.height() + (planVar ? QFontMetrics(k).height() : 0);
+  const qreal ust = (height() - toplam) / 2.0;
+  p.setFont(f);
+  p.setPen(r.yuzeyUstu);
+  p.drawText(QRectF(x(44, adGen), ust, adGen, fm.height()), Qt::AlignVCenter | Qt::AlignLeading,
+             fm.elidedText(_ad, Qt::ElideRight, 160));
+  if (planVar) {
+    p.setFont(k);
+    p.setPen(r.birincil);
+    p.drawText(QRectF(x(44, adGen), ust + fm.height(), adGen, QFontMetrics(k).height()),
+               Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(k).elidedText(*_plan, Qt::ElideRight, adGen));
+  }
+  KabukSimgeleri::ciz(p, QRectF(x(44 + adGen + 6, 12), (height() - 12) / 2.0, 12, 12), KSimge::asagi,
+                      QColor(ZelvanoTema::gri));
+}
+
+// --- grid
+
+_Izgara::_Izgara(QList<QWidget*> kartlar, QWidget* ust) : QWidget(ust), _kartlar(std::move(kartlar)) {
+  setObjectName(QStringLiteral("izgara"));
+  for (QWidget* k : _kartlar) k->setParent(this);
+  QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  sp.setHeightForWidth(true);
+  setSizePolicy(sp);
+}
+
+int _Izgara::heightForWidth(int w) const {
+  if (_kartlar.isEmpty()) return 0;
+  const auto o = UygulamaKabugu::izgaraOlcusu(w);
+  const int satir = int((_kartlar.size() + o.sutun - 1) / o.sutun);
+  return qCeil(satir * o.kartYuksekligi + (satir - 1) * UygulamaKabugu::izgaraAraligi);
+}
+
+QSize _Izgara::sizeHint() const { return {800, heightForWidth(800)}; }
+
+void _Izgara::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const auto o = UygulamaKabugu::izgaraOlcusu(width());
+  const bool sag = layoutDirection() == Qt::RightToLeft;
+  for (int i = 0; i < _kartlar.size(); ++i) {
+    const int sutun = i % o.sutun, satir = i / o.sutun;
+    const double x = sutun * (o.kartGenisligi + UygulamaKabugu::izgaraAraligi);
+    const double y = satir * (o.kartYuksekligi + UygulamaKabugu::izgaraAraligi);
+    const int gx = sag ? qRound(width() - x - o.kartGenisligi) : qRound(x);
+    _kartlar[i]->setGeometry(gx, qRound(y), qRound(o.kartGenisligi), qRound(o.kartYuksekligi));
+  }
+  if (height() != heightForWidth(width())) updateGeometry();
+}
+
+// --- empty page
+
+_Bos::_Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
+  setObjectName(QStringLiteral("bos"));
+  auto* dikey = new QVBoxLayout(this);
+  dikey->setContentsMargins(0, 30, 0, 30);
+  dikey->setSpacing(12);
+  auto* simge = new KSimgeGorunumu(KSimge::cihazlar, 48, ZelvanoTema::renkler().cerceve, this);
+  dikey->addWidget(simge, 0, Qt::AlignHCenter);
+  _metin = new QLabel(metin, this);
+  _metin->setWordWrap(true);
+  _metin->setAlignment(Qt::AlignCenter);
+  _metin->setMaximumWidth(420);
+  _metin->setStyleSheet(QStringLiteral("font-size: 13px; color: #8391a2;"));
+  dikey->addWidget(_metin, 0, Qt::AlignHCenter);
+}
+
+QString _Bos::metin() const { return _metin->text(); }
+
+// --- centring in the remaining height
+
+_KalanAlandaOrtala::_KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust)
+    : QWidget(ust), _kaydirma(kaydirma) {
+  setObjectName(QStringLiteral("kalanAlandaOrtala"));
+  auto* dikey = new QVBoxLayout(this);
+  dikey->setContentsMargins(0, 0, 0, 0);
+  dikey->addStretch(1);
+  dikey->addWidget(cocuk);
+  dikey->addStretch(1);
+  if (_kaydirma) _kaydirma->viewport()->installEventFilter(this);
+}
+
+void _KalanAlandaOrtala::olc() {
+  if (!_kaydirma || !_kaydirma->widget()) return;
+  const int ust = mapTo(_kaydirma->widget(), QPoint(0, 0)).y();
+  const int yeni = qMax(0, _kaydirma->viewport()->height() - ust - 22);
+  if (qAbs(yeni - minimumHeight()) > 1) setMinimumHeight(yeni);
+}
+
+bool _KalanAlandaOrtala::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Resize) QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+  return QWidget::eventFilter(o, e);
+}
+
+void _KalanAlandaOrtala::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+}
+
+void _KalanAlandaOrtala::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// Building blocks of the shell: the window tab strip, the page tabs, the
+// account button, the card grid, the empty state, the remote number field's
+// filter and the centring in the remaining height.
+#include "arayuz/kabuk/KabukSimgeleri.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QToolButton>
+#include <QValidator>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QScrollArea;
+class QLabel;
+
+// Accepts digits and blanks only, at most 11 characters; anything else typed
+// or pasted is dropped instead of refusing the whole input.
+class _NumaraSuzgeci : public QValidator {
+ public:
+  using QValidator::QValidator;
+  static constexpr int enFazla = 11;
+  State validate(QString& girdi, int& konum) const override;
+  void fixup(QString& girdi) const override;
+};
+
+// Window tab strip: "Zelvano" and the remote device, 36 high.
+class _SekmeSeridi : public QWidget {
+  Q_OBJECT
+ public:
+  _SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust = nullptr);
+  void ayarla(const QString& uzakAd, bool goruntuleyiciSecili);
+  QAbstractButton* evSekmesi() const { return _ev; }
+  QAbstractButton* uzakSekmesi() const { return _uzak; }
+  QToolButton* kapatDugmesi() const { return _kapat; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QAbstractButton* _ev;
+  QAbstractButton* _uzak;
+  QToolButton* _kapat;
+};
+
+// One tab of the page bar: icon, label, count badge, underline when chosen.
+class _Sekme : public QAbstractButton {
+  Q_OBJECT
+ public:
+  _Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust = nullptr);
+  int sayi() const { return _sayi; }
+  bool secili() const { return _secili; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QFont _yazi() const;
+  KSimge _simge;
+  int _sayi;
+  bool _secili;
+};
+
+// The page tabs: a scrolling row, then refresh and "Ayarlar".
+class _Sekmeler : public QWidget {
+  Q_OBJECT
+ public:
+  struct Tanim {
+    int sayfa;
+    KSimge simge;
+    QString etiket;
+    int sayi;
+  };
+  _Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
+            std::function<void(int)> sec, QWidget* ust = nullptr);
+  QList<_Sekme*> sekmeler() const { return _sekmeler; }
+  // The tab of a page, or none.
+  _Sekme* sekme(int sayfa) const;
+  QToolButton* yenileDugmesi() const { return _yenile; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QList<_Sekme*> _sekmeler;
+  QList<int> _sayfalar;
+  QToolButton* _yenile = nullptr;
+};
+
+// Account button: avatar, name and plan, drop-down arrow.
+class _HesapDugmesi : public QToolButton {
+  Q_OBJECT
+ public:
+  _HesapDugmesi(QWidget* ust = nullptr);
+  void ayarla(const QString& gorunenAd, const std::optional<QString>& planAd);
+  static QString basHarf(const QString& ad);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString _ad;
+  std::optional<QString> _plan;
+};
+
+// Cards wrapped in columns by the available width.
+class _Izgara : public QWidget {
+  Q_OBJECT
+ public:
+  explicit _Izgara(QList<QWidget*> kartlar, QWidget* ust = nullptr);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {100, 0}; }
+  const QList<QWidget*>& kartlar() const { return _kartlar; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QList<QWidget*> _kartlar;
+};
+
+// Empty page: a large devices icon over a text, centred.
+class _Bos : public QWidget {
+  Q_OBJECT
+ public:
+  _Bos(const QString& metin, QWidget* ust = nullptr);
+  QString metin() const;
+
+ private:
+  QLabel* _metin;
+};
+
+// Fills the rest of the scroll area's visible height and centres its child there.
+class _KalanAlandaOrtala : public QWidget {
+  Q_OBJECT
+ public:
+  _KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust = nullptr);
+  void olc();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void showEvent(QShowEvent*) override;
+  // Content above may grow or shrink: measured again after every move.
+  void moveEvent(QMoveEvent*) override;
+
+ private:
+  QPointer<QScrollArea> _kaydirma;
+};

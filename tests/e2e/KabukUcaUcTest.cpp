@@ -1,0 +1,149 @@
+// The window of an ordinary process end to end: the viewer's user types the
+// host's number into the shell, presses "Bağlan", answers the password card
+// and works on the host's screen inside the same window.
+#include "GeciciOrtam.h"
+#include "ReferansSunucu.h"
+#include "XGorunum.h"
+#include "cekirdek/JsonDosya.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class KabukUygulamasi {
+ public:
+  KabukUygulamasi(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar)
+      : _durum(kok + "/" + ad + "-durum.json") {
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert("DISPLAY", ekran);
+    ortam.insert("QT_QPA_PLATFORM", "xcb");
+    ortam.insert("ZELVANO_ICE_ADRESLERI", "127.0.0.1");
+    ortam.insert("HOME", kok + "/" + ad + "-ev");
+    ortam.insert("XDG_CONFIG_HOME", kok + "/" + ad + "-ev/.config");
+    ortam.insert("XDG_DATA_HOME", kok + "/" + ad + "-ev/.local/share");
+    ortam.insert("XDG_RUNTIME_DIR", kok + "/" + ad + "-calisma");
+    ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
+    ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
+    ortam.insert("LANGUAGE", "tr");
+    QDir().mkpath(kok + "/" + ad + "-calisma");
+    QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    _surec.setProcessEnvironment(ortam);
+    _surec.setProcessChannelMode(QProcess::ForwardedChannels);
+    _surec.start(ZELVANO_APP_YOLU, argumanlar + QStringList{"--veri=" + kok + "/" + ad, "--durum-dosyasi=" + _durum,
+                                                             "--kvkk-otomatik"});
+    _surec.waitForStarted(10000);
+  }
+  ~KabukUygulamasi() {
+    _surec.terminate();
+    if (!_surec.waitForFinished(5000)) _surec.kill();
+    _surec.waitForFinished(2000);
+  }
+  Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
+  QString alan(const char* k) const {
+    const Json d = durum();
+    return d.contains(k) && d[k].is_string() ? QString::fromStdString(d[k].get<std::string>()) : QString();
+  }
+  bool bekle(const std::function<bool(const Json&)>& kosul, int ms) const {
+    return ::bekle([&] { return kosul(durum()); }, ms);
+  }
+
+ private:
+  QString _durum;
+  QProcess _surec;
+};
+
+bool yakin(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
+}
+
+QString klasor() {
+  const QString env = qEnvironmentVariable("ZELVANO_EKRAN_GORUNTULERI");
+  return env.isEmpty() ? QStringLiteral(ZELVANO_EKRAN_KLASORU) : env;
+}
+
+TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
+  GeciciOrtam ortam;
+  ReferansSunucu sunucu;
+  XGorunum hostEkrani(1280, 720), izleyiciEkrani(1280, 860);
+  ASSERT_TRUE(hostEkrani.hazir() && izleyiciEkrani.hazir());
+
+  KabukUygulamasi host("host", hostEkrani.ad(), ortam.yol(),
+                       {"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--girdi-kuru", "--profil=host"});
+  ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) << host.durum().dump();
+  const QString no = host.alan("cihazNo"), parola = host.alan("parola");
+  ASSERT_EQ(no.size(), 9);
+  hostEkrani.desenGoster();
+
+  KabukUygulamasi izleyici("izleyici", izleyiciEkrani.ad(), ortam.yol(), {"--sunucu=" + sunucu.adres(), "--profil=izleyici"});
+  ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000))
+      << izleyici.durum().dump();
+  std::optional<QRect> pencere;
+  ASSERT_TRUE(::bekle([&] { return (pencere = izleyiciEkrani.pencere(QStringLiteral("Zelvano"))).has_value(); }, 10000));
+
+  // The number field sits in the top bar, right of the product name; a click gives it the keyboard.
+  izleyiciEkrani.fareTasi(pencere->x() + 260, pencere->y() + 30);
+  izleyiciEkrani.tikla(1);
+  QTest::qWait(300);
+  izleyiciEkrani.yaz(no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6));
+  izleyiciEkrani.tus("Return");
+
+  // The host asks for the password: the status card shows its field, which takes the keyboard.
+  ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "parolaGerekli"; }, 30000))
+      << izleyici.durum().dump() << "\n" << host.durum().dump();
+  QTest::qWait(500);
+  QDir().mkpath(klasor());
+  izleyiciEkrani.goruntu().save(klasor() + "/kabuk-uca-uc-parola.png");
+  ASSERT_TRUE(izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — ")).has_value()) << "the window names the remote device";
+  izleyiciEkrani.yaz(parola.toLower());
+  izleyiciEkrani.tus("Return");
+  ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "bagli"; }, 45000))
+      << izleyici.durum().dump() << "\n" << host.durum().dump();
+
+  // The host's four quadrants fill the viewer layer under the 36-pixel window tab strip.
+  QImage goruntu;
+  QRectF alan;
+  const bool desen = ::bekle(
+      [&] {
+        pencere = izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "));
+        if (!pencere) return false;
+        goruntu = izleyiciEkrani.goruntu();
+        const QRect r = pencere->adjusted(0, 36, 0, 0);
+        const double s = std::min(r.width() / 1280.0, r.height() / 720.0);
+        alan = QRectF(r.x() + (r.width() - 1280 * s) / 2, r.y() + (r.height() - 720 * s) / 2, 1280 * s, 720 * s);
+        const auto renk = [&](double fx, double fy) {
+          return goruntu.pixel(int(alan.x() + fx * alan.width()), int(alan.y() + fy * alan.height()));
+        };
+        return yakin(renk(0.25, 0.25), qRgb(255, 0, 0)) && yakin(renk(0.75, 0.25), qRgb(0, 255, 0)) &&
+               yakin(renk(0.25, 0.75), qRgb(0, 0, 255)) && yakin(renk(0.75, 0.75), qRgb(255, 255, 0));
+      },
+      20000);
+  goruntu.save(klasor() + "/kabuk-uca-uc-bagli.png");
+  ASSERT_TRUE(desen);
+
+  // Pointer, button and a typed key reach the host.
+  const QPoint orta = alan.center().toPoint();
+  izleyiciEkrani.fareTasi(orta.x(), orta.y());
+  izleyiciEkrani.tikla(1);
+  QTest::qWait(200);
+  izleyiciEkrani.yaz(QStringLiteral("k"));
+  EXPECT_TRUE(host.bekle(
+      [](const Json& d) {
+        bool fare = false, dugme = false, tus = false;
+        for (const auto& g : d.value("girdiler", Json::array())) {
+          const std::string t = g.value("t", "");
+          if (t == "fare" && std::abs(g.value("x", 0.0) - 0.5) < 0.05 && std::abs(g.value("y", 0.0) - 0.5) < 0.05) fare = true;
+          if (t == "dugme" && g.value("d", "") == "bas") dugme = true;
+          if (t == "tus" && g.value("k", "") == "KeyK") tus = true;
+        }
+        return fare && dugme && tus;
+      },
+      10000))
+      << host.durum().dump();
+}
+
+}  // namespace
