@@ -1,15 +1,20 @@
 // The window of an ordinary process end to end: the viewer's user types the
 // host's number into the shell, presses "Bağlan", answers the password card
-// and works on the host's screen inside the same window.
+// and works on the host's screen inside the same window: an independent X
+// client on the host's display sees the pointer, the click and the key.
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
 #include "XGorunum.h"
+#include "XGozlemci.h"
 #include "cekirdek/JsonDosya.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <X11/X.h>
+#include <X11/keysym.h>
 
 using Json = nlohmann::ordered_json;
 
@@ -73,11 +78,15 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
   ASSERT_TRUE(hostEkrani.hazir() && izleyiciEkrani.hazir());
 
   KabukUygulamasi host("host", hostEkrani.ad(), ortam.yol(),
-                       {"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--girdi-kuru", "--profil=host"});
+                       {"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--profil=host"});
   ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) << host.durum().dump();
   const QString no = host.alan("cihazNo"), parola = host.alan("parola");
   ASSERT_EQ(no.size(), 9);
-  hostEkrani.desenGoster();
+  // Four coloured quadrants that also take the host's pointer and keyboard.
+  XGozlemci gozlemci(hostEkrani.ad(),
+                     {QRect(0, 0, 640, 360), QRect(640, 0, 640, 360), QRect(0, 360, 640, 360), QRect(640, 360, 640, 360)},
+                     {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)});
+  ASSERT_TRUE(gozlemci.hazir());
 
   KabukUygulamasi izleyici("izleyici", izleyiciEkrani.ad(), ortam.yol(), {"--sunucu=" + sunucu.adres(), "--profil=izleyici"});
   ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000))
@@ -125,25 +134,30 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
   goruntu.save(klasor() + "/kabuk-uca-uc-bagli.png");
   ASSERT_TRUE(desen);
 
-  // Pointer, button and a typed key reach the host.
+  // Pointer, button and a typed key reach a window on the host's display.
+  gozlemci.odaklan();
+  gozlemci.topla();
   const QPoint orta = alan.center().toPoint();
+  izleyiciEkrani.fareTasi(orta.x() - 40, orta.y() - 40);
+  QTest::qWait(200);
   izleyiciEkrani.fareTasi(orta.x(), orta.y());
   izleyiciEkrani.tikla(1);
   QTest::qWait(200);
   izleyiciEkrani.yaz(QStringLiteral("k"));
-  EXPECT_TRUE(host.bekle(
-      [](const Json& d) {
-        bool fare = false, dugme = false, tus = false;
-        for (const auto& g : d.value("girdiler", Json::array())) {
-          const std::string t = g.value("t", "");
-          if (t == "fare" && std::abs(g.value("x", 0.0) - 0.5) < 0.05 && std::abs(g.value("y", 0.0) - 0.5) < 0.05) fare = true;
-          if (t == "dugme" && g.value("d", "") == "bas") dugme = true;
-          if (t == "tus" && g.value("k", "") == "KeyK") tus = true;
+  std::vector<XGozlemci::Olay> olaylar;
+  bool fare = false, dugme = false, tus = false;
+  EXPECT_TRUE(gozlemci.bekle(
+      [&](const std::vector<XGozlemci::Olay>& l) {
+        for (const auto& o : l) {
+          if (o.tur == MotionNotify && std::abs(o.x - 640) <= 12 && std::abs(o.y - 360) <= 12) fare = true;
+          if (o.tur == ButtonPress && o.kod == 1) dugme = true;
+          if (o.tur == KeyPress && o.sembol == XK_k) tus = true;
         }
         return fare && dugme && tus;
       },
-      10000))
-      << host.durum().dump();
+      olaylar, 10000))
+      << "pointer " << fare << " button " << dugme << " key " << tus << "; pointer now at " << gozlemci.imlec().first
+      << "," << gozlemci.imlec().second;
 }
 
 }  // namespace

@@ -157,6 +157,11 @@ std::vector<unsigned> XGozlemci::basiliTuslar() {
 
 unsigned XGozlemci::tusKodu(unsigned long sembol) { return XKeysymToKeycode(_dpy, sembol); }
 
+void XGozlemci::odaklan() {
+  XSetInputFocus(_dpy, _pencere, RevertToParent, CurrentTime);
+  XSync(_dpy, False);
+}
+
 std::optional<QString> XGozlemci::pano(int sureMs) {
   const Atom pano = XInternAtom(_dpy, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(_dpy, "UTF8_STRING", False);

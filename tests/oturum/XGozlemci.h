@@ -42,6 +42,8 @@ class XGozlemci {
   // The CLIPBOARD's text as its owner hands it out; none when there is no owner or no text.
   std::optional<QString> pano(int sureMs = 3000);
   unsigned tusKodu(unsigned long sembol);
+  // Takes the keyboard focus back (another window may have taken it meanwhile).
+  void odaklan();
 
  private:
   _XDisplay* _dpy = nullptr;
