@@ -1,5 +1,5 @@
 // The window of an ordinary process end to end: the viewer's user types the
-// host's number into the shell, presses "Bağlan", answers the password card
+// host's number into the shell, clicks "Bağlan", answers the password card
 // and works on the host's screen inside the same window: an independent X
 // client on the host's display sees the pointer, the click and the key.
 #include "GeciciOrtam.h"
@@ -99,7 +99,27 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
   izleyiciEkrani.tikla(1);
   QTest::qWait(300);
   izleyiciEkrani.yaz(no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6));
-  izleyiciEkrani.tus("Return");
+  QTest::qWait(300);
+  // "Bağlan" is the filled primary-coloured button right of the field: the
+  // first blue run of button width in the top bar past the product name.
+  std::optional<QPoint> baglan;
+  {
+    const QImage g = izleyiciEkrani.goruntu();
+    const int y = pencere->y() + 18;  // above the label, which would split the run
+    int bas = -1;
+    for (int x = pencere->x() + 200; x < pencere->right() && !baglan; ++x) {
+      const QRgb c = g.pixel(x, y);
+      const bool mavi = qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) > 90 && qGreen(c) < 170;
+      if (mavi && bas < 0) bas = x;
+      if (!mavi && bas >= 0) {
+        if (x - bas >= 50 && x - bas <= 160) baglan = QPoint((bas + x) / 2, y);
+        bas = -1;
+      }
+    }
+  }
+  ASSERT_TRUE(baglan.has_value()) << "no Bağlan button in the top bar";
+  izleyiciEkrani.fareTasi(baglan->x(), baglan->y());
+  izleyiciEkrani.tikla(1);
 
   // The host asks for the password: the status card shows its field, which takes the keyboard.
   ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "parolaGerekli"; }, 30000))
