@@ -134,6 +134,7 @@ TEST_F(HesapTarayiciTest, LoopbackOlmayanDonusAdresiReddedilir)
         const char* donus;
         bool kabul;
     };
+    // Only strings the server must turn down; nothing here is ever contacted.
     for (const Durum& k : {Durum{"http://127.0.0.1:5000/tamam", true}, Durum{"http://localhost:5000/tamam", true},
                            Durum{"http://[::1]:5000/tamam", true}, Durum{"http://example.org:5000/tamam", false},
                            Durum{"https://127.0.0.1:5000/tamam", false}, Durum{"http://127.0.0.1.example.org:5000/", false},
