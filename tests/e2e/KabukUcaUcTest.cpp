@@ -4,6 +4,7 @@
 // client on the host's display sees the pointer, the click and the key.
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
+#include "UygulamaSureci.h"
 #include "XGorunum.h"
 #include "XGozlemci.h"
 #include "cekirdek/JsonDosya.h"
@@ -20,47 +21,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class KabukUygulamasi {
- public:
-  KabukUygulamasi(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar)
-      : _durum(kok + "/" + ad + "-durum.json") {
-    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
-    ortam.insert("DISPLAY", ekran);
-    ortam.insert("QT_QPA_PLATFORM", "xcb");
-    ortam.insert("ZELVANO_ICE_ADRESLERI", "127.0.0.1");
-    ortam.insert("HOME", kok + "/" + ad + "-ev");
-    ortam.insert("XDG_CONFIG_HOME", kok + "/" + ad + "-ev/.config");
-    ortam.insert("XDG_DATA_HOME", kok + "/" + ad + "-ev/.local/share");
-    ortam.insert("XDG_RUNTIME_DIR", kok + "/" + ad + "-calisma");
-    ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
-    ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
-    ortam.insert("LANGUAGE", "tr");
-    QDir().mkpath(kok + "/" + ad + "-calisma");
-    QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    _surec.setProcessEnvironment(ortam);
-    _surec.setProcessChannelMode(QProcess::ForwardedChannels);
-    _surec.start(ZELVANO_APP_YOLU, argumanlar + QStringList{"--veri=" + kok + "/" + ad, "--durum-dosyasi=" + _durum,
-                                                             "--kvkk-otomatik"});
-    _surec.waitForStarted(10000);
-  }
-  ~KabukUygulamasi() {
-    _surec.terminate();
-    if (!_surec.waitForFinished(5000)) _surec.kill();
-    _surec.waitForFinished(2000);
-  }
-  Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
-  QString alan(const char* k) const {
-    const Json d = durum();
-    return d.contains(k) && d[k].is_string() ? QString::fromStdString(d[k].get<std::string>()) : QString();
-  }
-  bool bekle(const std::function<bool(const Json&)>& kosul, int ms) const {
-    return ::bekle([&] { return kosul(durum()); }, ms);
-  }
-
- private:
-  QString _durum;
-  QProcess _surec;
-};
 
 bool yakin(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
@@ -77,7 +37,7 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
   XGorunum hostEkrani(1280, 720), izleyiciEkrani(1280, 860);
   ASSERT_TRUE(hostEkrani.hazir() && izleyiciEkrani.hazir());
 
-  KabukUygulamasi host("host", hostEkrani.ad(), ortam.yol(),
+  UygulamaSureci host("host", hostEkrani.ad(), ortam.yol(),
                        {"--sunucu=" + sunucu.adres(), "--otomatik-kabul", "--profil=host"});
   ASSERT_TRUE(host.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) << host.durum().dump();
   const QString no = host.alan("cihazNo"), parola = host.alan("parola");
@@ -88,7 +48,7 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
                      {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)});
   ASSERT_TRUE(gozlemci.hazir());
 
-  KabukUygulamasi izleyici("izleyici", izleyiciEkrani.ad(), ortam.yol(), {"--sunucu=" + sunucu.adres(), "--profil=izleyici"});
+  UygulamaSureci izleyici("izleyici", izleyiciEkrani.ad(), ortam.yol(), {"--sunucu=" + sunucu.adres(), "--profil=izleyici"});
   ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000))
       << izleyici.durum().dump();
   std::optional<QRect> pencere;

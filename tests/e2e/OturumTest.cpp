@@ -2,6 +2,7 @@
 // viewer, each app on its own X display.
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
+#include "UygulamaSureci.h"
 #include "XGorunum.h"
 #include "cekirdek/JsonDosya.h"
 
@@ -15,52 +16,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-class Uygulama {
- public:
-  Uygulama(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar) : _durum(kok + "/" + ad + "-durum.json") {
-    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
-    ortam.insert("DISPLAY", ekran);
-    ortam.insert("QT_QPA_PLATFORM", "xcb");
-    ortam.insert("ZELVANO_ICE_ADRESLERI", "127.0.0.1");
-    ortam.insert("HOME", kok + "/" + ad + "-ev");
-    ortam.insert("XDG_CONFIG_HOME", kok + "/" + ad + "-ev/.config");
-    ortam.insert("XDG_DATA_HOME", kok + "/" + ad + "-ev/.local/share");
-    ortam.insert("XDG_RUNTIME_DIR", kok + "/" + ad + "-calisma");
-    ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
-    ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
-    ortam.insert("LANGUAGE", "tr");
-    QDir().mkpath(kok + "/" + ad + "-calisma");
-    QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    _surec.setProcessEnvironment(ortam);
-    _surec.setProcessChannelMode(QProcess::ForwardedChannels);
-    _surec.start(ZELVANO_APP_YOLU, argumanlar + QStringList{"--veri=" + kok + "/" + ad, "--durum-dosyasi=" + _durum,
-                                                             "--kvkk-otomatik"});
-    _surec.waitForStarted(10000);
-  }
-  ~Uygulama() {
-    _surec.terminate();
-    if (!_surec.waitForFinished(5000)) _surec.kill();
-    _surec.waitForFinished(2000);
-  }
-  qint64 pid() const { return _surec.processId(); }
-  void oldur() {
-    _surec.kill();
-    _surec.waitForFinished(5000);
-  }
-  Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
-  QString alan(const char* k) const {
-    const Json d = durum();
-    return d.contains(k) && d[k].is_string() ? QString::fromStdString(d[k].get<std::string>()) : QString();
-  }
-  bool bekle(const std::function<bool(const Json&)>& kosul, int ms) const {
-    return ::bekle([&] { return kosul(durum()); }, ms);
-  }
-  QString yol() const { return _durum; }
+using Uygulama = UygulamaSureci;
 
- private:
-  QString _durum;
-  QProcess _surec;
-};
 
 // The viewer layer of the shell's window: below the window tab strip.
 QRect goruntuAlani(const QRect& pencere) { return pencere.adjusted(0, 36, 0, 0); }

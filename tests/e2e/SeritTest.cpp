@@ -6,6 +6,7 @@
 // the window back the way it was.
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
+#include "UygulamaSureci.h"
 #include "XGorunum.h"
 #include "cekirdek/JsonDosya.h"
 
@@ -27,54 +28,12 @@ namespace {
 
 int hataYoksay(Display*, XErrorEvent*) { return 0; }
 
-class Uygulama {
- public:
-  Uygulama(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar)
-      : _durum(kok + "/" + ad + "-durum.json") {
-    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
-    ortam.insert("DISPLAY", ekran);
-    ortam.insert("QT_QPA_PLATFORM", "xcb");
-    ortam.insert("ZELVANO_ICE_ADRESLERI", "127.0.0.1");
-    ortam.insert("HOME", kok + "/" + ad + "-ev");
-    ortam.insert("XDG_CONFIG_HOME", kok + "/" + ad + "-ev/.config");
-    ortam.insert("XDG_DATA_HOME", kok + "/" + ad + "-ev/.local/share");
-    ortam.insert("XDG_RUNTIME_DIR", kok + "/" + ad + "-calisma");
-    ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
-    ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
-    ortam.insert("LANGUAGE", "tr");
-    QDir().mkpath(kok + "/" + ad + "-calisma");
-    QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    _surec.setProcessEnvironment(ortam);
-    _surec.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QStringList tum = argumanlar + QStringList{"--veri=" + kok + "/" + ad, "--durum-dosyasi=" + _durum,
-                                                      "--kvkk-otomatik", "--profil=" + ad};
-    _surec.start(ZELVANO_APP_YOLU, tum);
-    _surec.waitForStarted(10000);
-  }
-  ~Uygulama() {
-    _surec.terminate();
-    if (!_surec.waitForFinished(5000)) _surec.kill();
-    _surec.waitForFinished(2000);
-  }
-  Json durum() const { return JsonDosya::oku(_durum).value_or(Json::object()); }
-  QString alan(const char* k) const {
-    const Json d = durum();
-    return d.contains(k) && d[k].is_string() ? QString::fromStdString(d[k].get<std::string>()) : QString();
-  }
-  bool bekle(const std::function<bool(const Json&)>& kosul, int ms) const {
-    return ::bekle([&] { return kosul(durum()); }, ms);
-  }
-  // The viewer's trace of what the host told it.
-  qint64 pid() const { return _surec.processId(); }
-  QString iz() const {
-    QFile f(_durum + ".iz");
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-  }
-
- private:
-  QString _durum;
-  QProcess _surec;
+// Every app of this run has its own profile, named as its folders.
+struct Uygulama : UygulamaSureci {
+  Uygulama(const QString& ad, const QString& ekran, const QString& kok, const QStringList& argumanlar)
+      : UygulamaSureci(ad, ekran, kok, argumanlar + QStringList{"--profil=" + ad}) {}
 };
+
 
 // Asks the window manager of a display about its client windows.
 class Pencereler {
