@@ -310,7 +310,11 @@ QCoro::Task<void> HostServisi::_yetkiliMi(BaglantiIstegi&, bool& sonuc) {
 QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
   namespace K = HubSozlesmesi::Kod;
   const auto m = HubSozlesmesi::BaglantiIstegiMesaji::coz(harita);
-  if (!m) co_return;  // without a session id nobody could be answered
+  if (!m) {
+    _tani(QStringLiteral("okunamayan bağlantı isteği"));
+    co_return;  // without a session id nobody could be answered
+  }
+  _tani(QStringLiteral("bağlantı isteği: ") + m->oturumKimligi);
   if (zorunluGuncellemeVar() && !guncellemeKurulamaz) {
     const QString kod = QString::fromLatin1(K::GuncellemeGerekli);
     co_await _reddetGonder(m->oturumKimligi, kod);
@@ -346,6 +350,7 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
   }
   if (!ayarlar.sistem || kanalKipi) {
     notifyListeners();
+    _tani(QStringLiteral("parola sorusu gönderiliyor"));
     if (hub) co_await hub->invoke(HubSozlesmesi::Yontem::DogrulamaMesaji, dizi(yeni.oturumKimligi, HubSozlesmesi::soruMetni(yeni.soru)));
     co_return;
   }
@@ -360,6 +365,7 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
   if (!j.is_object() || metinOf(j, "t") != QLatin1String("yanit")) co_return;
   const QString kanit = metinOf(j, "h");
   const bool gecerli = ParolaKaniti::dogrula(parola, oturumKimligi, istek->soru, kanit);
+  _tani(gecerli ? QStringLiteral("parola kanıtı geçerli") : QStringLiteral("parola kanıtı geçersiz"));
   if (!gecerli) {
     istek.reset();
     notifyListeners();

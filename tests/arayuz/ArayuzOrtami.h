@@ -2,6 +2,7 @@
 // Shared set-up of the screen tests: a private data folder, settings pointing
 // at a closed loopback port (so a started host fails fast), Turkish texts and
 // the light theme.
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "arayuz/ZelvanoTema.h"
 #include "cekirdek/Ayarlar.h"
@@ -23,8 +24,7 @@ inline void olaylariIsle() {
 }
 
 inline void ekranKaydet(QWidget& w, const QString& ad) {
-  QDir().mkpath(ZELVANO_EKRAN_KLASORU);
-  w.grab().save(QStringLiteral(ZELVANO_EKRAN_KLASORU "/%1.png").arg(ad));
+  w.grab().save(ekranKlasoru() + QStringLiteral("/%1.png").arg(ad));
 }
 
 inline KvkkMetni kvkkMetni(qint64 id, int tur, const QString& baslik = QStringLiteral("Başlık"),

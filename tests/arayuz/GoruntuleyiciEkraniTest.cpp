@@ -1,6 +1,7 @@
 // The viewer screen: picture geometry (contain, zoom, pan, strip offset),
 // the control messages it produces from mouse, wheel and keys, the toolbar,
 // the menu, the status card, and the connection-problem banner.
+#include "EkranKlasoru.h"
 #include "ArayuzOrtami.h"
 #include "arayuz/BaglantiSorunu.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
@@ -56,13 +57,7 @@ quint32 adsizTaramaKodu() {
   return 0;
 }
 
-QString ekranKlasoru() {
-  const QString ortam = qEnvironmentVariable("ZELVANO_EKRAN_GORUNTULERI");
-  return ortam.isEmpty() ? QStringLiteral(ZELVANO_EKRAN_KLASORU) : ortam;
-}
-
 void goruntuKaydet(QWidget& w, const QString& ad) {
-  QDir().mkpath(ekranKlasoru());
   EXPECT_TRUE(w.grab().save(ekranKlasoru() + QStringLiteral("/%1.png").arg(ad)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the shell tests: the screenshot folder, a signed-in
 // session and records of the account's lists.
+#include "EkranKlasoru.h"
 #include "ArayuzOrtami.h"
 #include "hesap/HesapKayitlari.h"
 #include "hesap/HesapServisi.h"
@@ -8,13 +9,7 @@
 
 #include <QDir>
 
-inline QString ekranKlasoru() {
-  const QString env = qEnvironmentVariable("ZELVANO_EKRAN_GORUNTULERI");
-  return env.isEmpty() ? QStringLiteral(ZELVANO_EKRAN_KLASORU) : env;
-}
-
 inline void kabukEkranKaydet(QWidget& w, const QString& ad) {
-  QDir().mkpath(ekranKlasoru());
   w.grab().save(ekranKlasoru() + QStringLiteral("/%1.png").arg(ad));
 }
 

@@ -1,3 +1,4 @@
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "ZelvanoUygulamasi.h"
 #include "arayuz/Bayrak.h"
@@ -24,10 +25,7 @@ void olaylariIsle() {
   }
 }
 
-void ekranKaydet(QWidget& w, const QString& ad) {
-  QDir().mkpath(ZELVANO_EKRAN_KLASORU);
-  w.grab().save(QStringLiteral(ZELVANO_EKRAN_KLASORU "/%1.png").arg(ad));
-}
+void ekranKaydet(QWidget& w, const QString& ad) { w.grab().save(ekranKlasoru() + QStringLiteral("/%1.png").arg(ad)); }
 
 class ArayuzDil : public ::testing::Test {
  protected:

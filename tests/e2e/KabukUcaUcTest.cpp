@@ -2,6 +2,7 @@
 // host's number into the shell, clicks "Bağlan", answers the password card
 // and works on the host's screen inside the same window: an independent X
 // client on the host's display sees the pointer, the click and the key.
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
 #include "UygulamaSureci.h"
@@ -24,11 +25,6 @@ namespace {
 
 bool yakin(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
-}
-
-QString klasor() {
-  const QString env = qEnvironmentVariable("ZELVANO_EKRAN_GORUNTULERI");
-  return env.isEmpty() ? QStringLiteral(ZELVANO_EKRAN_KLASORU) : env;
 }
 
 TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
@@ -85,8 +81,7 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
   ASSERT_TRUE(izleyici.bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "parolaGerekli"; }, 30000))
       << izleyici.durum().dump() << "\n" << host.durum().dump();
   QTest::qWait(500);
-  QDir().mkpath(klasor());
-  izleyiciEkrani.goruntu().save(klasor() + "/kabuk-uca-uc-parola.png");
+  izleyiciEkrani.goruntu().save(ekranKlasoru() + "/kabuk-uca-uc-parola.png");
   ASSERT_TRUE(izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — ")).has_value()) << "the window names the remote device";
   izleyiciEkrani.yaz(parola.toLower());
   izleyiciEkrani.tus("Return");
@@ -111,7 +106,7 @@ TEST(KabukUcaUc, NumaraYazBaglanParolaVerCalis) {
                yakin(renk(0.25, 0.75), qRgb(0, 0, 255)) && yakin(renk(0.75, 0.75), qRgb(255, 255, 0));
       },
       20000);
-  goruntu.save(klasor() + "/kabuk-uca-uc-bagli.png");
+  goruntu.save(ekranKlasoru() + "/kabuk-uca-uc-bagli.png");
   ASSERT_TRUE(desen);
 
   // Pointer, button and a typed key reach a window on the host's display.

@@ -1,5 +1,6 @@
 // Whole sessions between real processes: the reference server, a host and a
 // viewer, each app on its own X display.
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
 #include "UygulamaSureci.h"
@@ -70,8 +71,7 @@ TEST(UcaUc, OturumGoruntuGirdiVeBitis) {
         return desenGeldi;
       },
       20000);
-  QDir().mkpath(ZELVANO_EKRAN_KLASORU);
-  goruntu.save(ZELVANO_EKRAN_KLASORU "/uctan-uca-izleyici.png");
+  goruntu.save(ekranKlasoru() + "/uctan-uca-izleyici.png");
   ASSERT_TRUE(pencere.has_value());
   EXPECT_TRUE(desenGeldi);
 

@@ -4,6 +4,7 @@
 // window into an always-on-top strip, the strip can be dragged but not
 // closed, the viewer learns where it is, and the end of the session puts
 // the window back the way it was.
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
 #include "UygulamaSureci.h"
@@ -168,17 +169,22 @@ class Pencereler {
 bool mavi(QRgb c) { return std::abs(qRed(c) - 0x2a) < 14 && std::abs(qGreen(c) - 0x78) < 14 && std::abs(qBlue(c) - 0xd6) < 14; }
 bool kirmizi(QRgb c) { return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 140; }
 
-// "İzin ver" of the request card: below the card's blue header, the first
-// blue pixel in a column just inside the card's trailing edge.
+// "İzin ver" of the request card: the card's header is one unbroken blue
+// band across the card (the shell's own blue parts are far narrower, even
+// when a row holds several of them); below it, the first blue pixel in a
+// column just inside the band's trailing end is the button.
 std::optional<QPoint> izinVerKonumu(const QImage& g, const QRect& pencere) {
   for (int y = pencere.top(); y < pencere.bottom(); ++y) {
     int bas = -1, son = -1;
-    for (int x = pencere.left(); x < pencere.right(); ++x) {
-      if (!mavi(g.pixel(x, y))) continue;
-      if (bas < 0) bas = x;
-      son = x;
+    for (int x = pencere.left(), b = -1; x < pencere.right(); ++x) {
+      if (!mavi(g.pixel(x, y))) {
+        b = -1;
+        continue;
+      }
+      if (b < 0) b = x;
+      if (x - b > son - bas) bas = b, son = x;
     }
-    if (bas < 0 || son - bas < 300) continue;
+    if (bas < 0 || son - bas < 700) continue;
     // y is the header's first row; skip the header, then look down the column.
     int yy = y;
     const int sutun = son - 24;
@@ -203,13 +209,6 @@ std::optional<SeritDugmeleri> seritDugmeleri(const QImage& g, const QRect& serit
   const int kesSol = x;
   if (kesSag - kesSol < 15) return std::nullopt;
   return SeritDugmeleri{QPoint((kesSol + kesSag) / 2, y), QPoint(kesSol - 30, y)};
-}
-
-QString ekranKlasoru() {
-  const QByteArray d = qgetenv("ZELVANO_EKRAN_GORUNTULERI");
-  const QString k = d.isEmpty() ? QStringLiteral(ZELVANO_EKRAN_KLASORU) : QString::fromLocal8Bit(d);
-  QDir().mkpath(k);
-  return k;
 }
 
 // A host display with openbox on it.
@@ -317,10 +316,7 @@ std::optional<QRectF> sonSerit(const QString& iz) {
   return r;
 }
 
-// Disabled: under this harness the request card does not show up in the host window within
-// 20 s (run by hand with openbox it does), and the strip window never gets
-// _NET_WM_STATE_SKIP_TASKBAR. Run with --gtest_also_run_disabled_tests while fixing.
-TEST(SeritUcaUc, DISABLED_IstekSeritSurukleVeEskiHaline) {
+TEST(SeritUcaUc, IstekSeritSurukleVeEskiHaline) {
   Ortak o;
   o.otomatik = qEnvironmentVariableIsSet("SERIT_OTOMATIK");
   ASSERT_TRUE(o.baslat(o.otomatik ? QStringList{"--otomatik-kabul"} : QStringList{})) << (o.hostUyg ? o.hostUyg->durum().dump() : std::string());
@@ -342,7 +338,7 @@ TEST(SeritUcaUc, DISABLED_IstekSeritSurukleVeEskiHaline) {
   EXPECT_EQ(s->topLeft(), QPoint(alan.left() + (alan.width() - 560) / 2, alan.top()));
   EXPECT_TRUE(o.host.p->durumlar(o.ana()).contains("_NET_WM_STATE_ABOVE")) << o.host.p->durumlar(o.ana()).join(' ').toStdString();
   // Out of the taskbar: asked for again each second until the manager has it.
-  EXPECT_TRUE(::bekle([&] { return o.host.p->durumlar(o.ana()).contains("_NET_WM_STATE_SKIP_TASKBAR"); }, 3000));
+  EXPECT_TRUE(::bekle([&] { return o.host.p->durumlar(o.ana()).contains("_NET_WM_STATE_SKIP_TASKBAR"); }, 3000)) << o.host.p->durumlar(o.ana()).join(' ').toStdString();
   QTest::qWait(800);
   o.host.x.goruntu().copy(*s).save(ekranKlasoru() + "/serit-uctan-uca.png");
 
@@ -415,7 +411,7 @@ TEST(SeritUcaUc, DISABLED_IstekSeritSurukleVeEskiHaline) {
   EXPECT_TRUE(::bekle([&] { return o.host.p->geometri(o.ana()) == once; }, 10000));
 }
 
-TEST(SeritUcaUc, DISABLED_GizliPencereGizliKalir) {
+TEST(SeritUcaUc, GizliPencereGizliKalir) {
   // Started the way the service starts it: hidden.
   Ortak o;
   ASSERT_TRUE(o.baslat({"--hizmet"})) << (o.hostUyg ? o.hostUyg->durum().dump() : std::string());

@@ -2,6 +2,7 @@
 // page through ZELVANO_TARAYICI, headless Chromium (driven by Playwright) signs
 // in there and is sent back to the app's loopback listener. Run by
 // tarayici/calistir.sh inside a private network namespace.
+#include "EkranKlasoru.h"
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
 #include "cekirdek/DpapiDepo.h"
@@ -18,14 +19,8 @@
 
 namespace {
 
-QString ekranKlasoru() {
-  const QString k = qEnvironmentVariable("ZELVANO_EKRAN_GORUNTULERI");
-  return k.isEmpty() ? QStringLiteral(ZELVANO_INSA_DIZINI "/ekran-goruntuleri") : k;
-}
-
 TEST(TarayiciIleGiris, GercekTarayiciPortaldaGirisYaparUygulamaOturumAcar) {
   const QString ekran = QDir(ekranKlasoru()).filePath("hesap-tarayici-donus.png");
-  QDir().mkpath(ekranKlasoru());
   QFile::remove(ekran);
   GeciciOrtam ortam;
   Dil::yukleHemen(QString("tr"));

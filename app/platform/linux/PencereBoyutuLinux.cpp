@@ -42,13 +42,17 @@ Display* xEkrani() {
 
 Atom atom(Display* d, const char* ad) { return XInternAtom(d, ad, False); }
 
+// The X window as it is now: changing the flags can give the window a new
+// native window, and QWidget::winId() keeps reporting the first one.
+Window xPenceresi(QWidget* p) { return Window(p->windowHandle()->winId()); }
+
 // Adds or removes a _NET_WM_STATE entry of a managed window (EWMH: a message to the root window).
 void netDurum(QWidget* p, const char* ad, bool ekle) {
   Display* d = xEkrani();
   if (!d || !p->windowHandle()) return;
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = Window(p->winId());
+  e.xclient.window = xPenceresi(p);
   e.xclient.message_type = atom(d, "_NET_WM_STATE");
   e.xclient.format = 32;
   e.xclient.data.l[0] = ekle ? 1 : 0;
@@ -67,7 +71,7 @@ bool netDurumVar(QWidget* p, const char* ad) {
   int bicim = 0;
   unsigned long adet = 0, kalan = 0;
   unsigned char* veri = nullptr;
-  if (XGetWindowProperty(d, Window(p->winId()), atom(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &tur, &bicim, &adet,
+  if (XGetWindowProperty(d, xPenceresi(p), atom(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &tur, &bicim, &adet,
                          &kalan, &veri) != Success)
     return true;
   bool var = false;
@@ -87,7 +91,7 @@ bool ustteMi(QWidget* p) {
   int bicim = 0;
   unsigned long adet = 0, kalan = 0;
   unsigned char* veri = nullptr;
-  if (XGetWindowProperty(d, Window(p->winId()), atom(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &tur, &bicim, &adet,
+  if (XGetWindowProperty(d, xPenceresi(p), atom(d, "_NET_WM_STATE"), 0, 64, False, XA_ATOM, &tur, &bicim, &adet,
                          &kalan, &veri) != Success)
     return true;
   bool ustte = false;

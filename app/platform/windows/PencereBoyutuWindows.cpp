@@ -14,9 +14,12 @@
 namespace {
 
 // The runner's main window (found once by the shared code), as a native handle.
+// Asked of the QWindow: new flags may give it a new handle that QWidget::winId() does not report.
 HWND anaPencere() {
   QWidget* w = PencereBoyutu::pencere();
-  return w ? reinterpret_cast<HWND>(w->winId()) : nullptr;
+  if (!w) return nullptr;
+  w->winId();  // creates the native window if there is none yet
+  return w->windowHandle() ? reinterpret_cast<HWND>(w->windowHandle()->winId()) : nullptr;
 }
 
 double olcek(HWND h) {
