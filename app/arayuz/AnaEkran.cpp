@@ -1,5 +1,6 @@
 #include "arayuz/AnaEkran.h"
 
+#include "arayuz/BaglantiSorunu.h"
 #include "arayuz/Bildirim.h"
 #include "arayuz/DilSecici.h"
 #include "arayuz/IstekKarti.h"
@@ -29,16 +30,6 @@
 int AnaEkran::bildirimSuresiMs = 6000;
 QString AnaEkran::destekAdresi = QStringLiteral("https://zelvano.com/destek");
 
-namespace {
-
-QString sorunMetni(const std::optional<QString>& hata) {
-  QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
-  if (hata && !hata->isEmpty()) html += hata->toHtmlEscaped();
-  return html;
-}
-
-}  // namespace
-
 AnaEkran::AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
     : QWidget(ust), _ayarlarNesnesi(ayarlar), _host(host) {
   setObjectName(QStringLiteral("anaEkran"));
@@ -65,7 +56,7 @@ QWidget* AnaEkran::_dilSeciciKur() {
 KvkkEkrani* AnaEkran::kvkkEkrani() const { return _kvkk; }
 _OturumSeridi* AnaEkran::serit() const { return _serit; }
 _KompaktPanel* AnaEkran::kompaktPanel() const { return _kompakt; }
-_Uyari* AnaEkran::baglantiSorunu() const { return _sorun; }
+_BaglantiSorunu* AnaEkran::baglantiSorunu() const { return _sorun; }
 _IstekKarti* AnaEkran::istekKarti() const {
   if (_kompakt) return _kompakt->istekKarti();
   return _istek;
@@ -144,15 +135,11 @@ void AnaEkran::_kartlariYenile() {
   auto* kabuk = qobject_cast<UygulamaKabugu*>(_kabuk.data());
   if (!kabuk) return;
   bool degisti = false;
-  const bool sorunVar = _host.durum == HostDurum::hata || _host.durum == HostDurum::baglantiYok;
+  const bool sorunVar = _BaglantiSorunu::gerekli(_host);
   if (sorunVar && !_sorun) {
-    _sorun = new _Uyari(Simge::bulutYok, sorunMetni(_host.hata), t("Yeniden dene"),
-                        [this] { HataKancalari::arkaplanda(_host.baslat()); });
-    _sorun->setObjectName(QStringLiteral("baglantiSorunu"));
+    _sorun = new _BaglantiSorunu(_host);  // reads the host's error on each change by itself
     degisti = true;
-  } else if (sorunVar) {
-    _sorun->metinAyarla(sorunMetni(_host.hata));
-  } else if (_sorun) {
+  } else if (!sorunVar && _sorun) {
     _sorun = nullptr;  // the shell deletes the cards it no longer receives
     degisti = true;
   }

@@ -11,7 +11,7 @@ class QVBoxLayout;
 class _IstekKarti;
 class _KompaktPanel;
 class _OturumSeridi;
-class _Uyari;
+class _BaglantiSorunu;
 
 // Home screen of the window. On every change of the host service it chooses
 // what fills the window: the consent screen while notices wait, the session
@@ -38,7 +38,7 @@ class AnaEkran : public QWidget {
   _OturumSeridi* serit() const;
   _KompaktPanel* kompaktPanel() const;
   QWidget* evIcerigi() const { return _kabuk; }
-  _Uyari* baglantiSorunu() const;
+  _BaglantiSorunu* baglantiSorunu() const;
   _IstekKarti* istekKarti() const;
   // The notice showing now, or none.
   QLabel* bildirim() const;
@@ -66,6 +66,6 @@ class AnaEkran : public QWidget {
   QPointer<_OturumSeridi> _serit;
   QPointer<_KompaktPanel> _kompakt;
   QPointer<QWidget> _kabuk;
-  QPointer<_Uyari> _sorun;
+  QPointer<_BaglantiSorunu> _sorun;
   QPointer<_IstekKarti> _istek;
 };

@@ -1,7 +1,9 @@
 #include "arayuz/KompaktPanel.h"
 
+#include "arayuz/BaglantiSorunu.h"
 #include "arayuz/IstekKarti.h"
 #include "arayuz/Kutu.h"
+#include "arayuz/LazerKatmani.h"
 #include "arayuz/OturumKutusu.h"
 #include "arayuz/PencereBoyutu.h"
 #include "arayuz/Rozet.h"
@@ -43,12 +45,6 @@ double istenenYukseklik(int ustCubuk, int d, int kutular, bool reklamVar, std::o
 }  // namespace _IcerikDuzeni
 
 namespace {
-
-QString sorunMetni(const std::optional<QString>& hata) {
-  QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
-  if (hata && !hata->isEmpty()) html += hata->toHtmlEscaped();
-  return html;
-}
 
 QPushButton* cubukDugmesi(Simge simge, const QString& metin, const QString& ad, QWidget* ust) {
   const TemaRenkleri r = temaRenkleri();
@@ -227,6 +223,10 @@ _KompaktPanel::_KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<
   dikey->addWidget(_kaydirma, 1);
 
   _guvenlik = _GuvenlikUyarisi(_kutular);
+  // Above the bar and the content: the remote side's laser dot, over the whole window.
+  _lazer = new _LazerKatmani(this);
+  _lazer->setGeometry(rect());
+  _lazer->raise();
   _genislikUygula();
   connect(&_host, &HostServisi::degisti, this, &_KompaktPanel::yenile);
   yenile();
@@ -246,6 +246,7 @@ void _KompaktPanel::_genislikUygula() {
 
 void _KompaktPanel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  _lazer->setGeometry(rect());
   _genislikUygula();
 }
 
@@ -258,6 +259,9 @@ QList<QWidget*> _KompaktPanel::siradakiKutular() const {
 
 void _KompaktPanel::yenile() {
   _ust->yenile();
+  const auto& l = _host.lazerKonumu;
+  _lazer->konumAyarla(l ? std::optional<QPointF>(QPointF(l->first, l->second)) : std::nullopt);
+  _lazer->raise();
   // Each box lives as long as its condition holds, so the session box keeps its own start time.
   const auto sok = [](auto& p) {
     if (!p) return;
@@ -265,16 +269,9 @@ void _KompaktPanel::yenile() {
     p->deleteLater();
     p = nullptr;
   };
-  const bool sorunVar = _host.durum == HostDurum::hata || _host.durum == HostDurum::baglantiYok;
-  if (sorunVar && !_sorun) {
-    _sorun = new _Uyari(Simge::bulutYok, sorunMetni(_host.hata), t("Yeniden dene"),
-                        [this] { HataKancalari::arkaplanda(_host.baslat()); }, _kutular);
-    _sorun->setObjectName(QStringLiteral("baglantiSorunu"));
-  } else if (sorunVar) {
-    _sorun->metinAyarla(sorunMetni(_host.hata));
-  } else {
-    sok(_sorun);
-  }
+  const bool sorunVar = _BaglantiSorunu::gerekli(_host);
+  if (sorunVar && !_sorun) _sorun = new _BaglantiSorunu(_host, _kutular);
+  if (!sorunVar) sok(_sorun);
   if (_host.aktifOturum && !_oturum) _oturum = new _OturumKutusu(_host, _kutular);
   if (!_host.aktifOturum) sok(_oturum);
   if (_host.kisitsizIsteyen && !_kisitsiz) _kisitsiz = new _KisitsizIstekKarti(_host, _kutular);

@@ -19,6 +19,8 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class Rozet;
+class _BaglantiSorunu;
+class _LazerKatmani;
 
 // Placement rules of the panel, apart from any widget.
 namespace _IcerikDuzeni {
@@ -89,6 +91,7 @@ class _KompaktPanel : public QWidget {
   _IstekKarti* istekKarti() const { return _istek; }
   _OturumKutusu* oturumKutusu() const { return _oturum; }
   _Uyari* guvenlikUyarisi() const { return _guvenlik; }
+  _LazerKatmani* lazer() const { return _lazer; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -104,13 +107,14 @@ class _KompaktPanel : public QWidget {
   QVBoxLayout* _kutuDuzeni;
   bool _genis = false;
   double _sonIstenen = 0;
-  QPointer<_Uyari> _sorun;
+  QPointer<_BaglantiSorunu> _sorun;
   QPointer<_OturumKutusu> _oturum;
   QPointer<_KisitsizIstekKarti> _kisitsiz;
   QPointer<_IstekKarti> _istek;
   QPointer<_KimlikKutusu> _kimlik;
   QPointer<Kutu> _adimlar;
   _Uyari* _guvenlik;
+  _LazerKatmani* _lazer;
 };
 
 // The steps box "Nasıl çalışır?".

@@ -110,8 +110,11 @@ _SeritIstekSatiri::_SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(
   dugmeler->addStretch(1);
   _reddet = seritDugmesi(t("Reddet"), QStringLiteral("seritIstekReddet"), hayaletStil(), this);
   _izinVer = seritDugmesi(t("İzin ver"), QStringLiteral("seritIstekIzinVer"), vurguStil(), this);
-  // The answers go through the account and elevation parts of the host, which this build lacks.
-  _reddet->setEnabled(false);
+  // Refusing elevation is answered here; granting it (a restart with administrator rights) and both
+  // answers to unattended access are not part of this build yet.
+  connect(_reddet, &QPushButton::clicked, this, [this] {
+    if (!_host.kisitsizIsteyen && _host.yukseltmeIsteyen) _host.yukseltmeyiReddet();
+  });
   _izinVer->setEnabled(false);
   dugmeler->addWidget(_reddet);
   dugmeler->addWidget(_izinVer);
@@ -121,6 +124,7 @@ _SeritIstekSatiri::_SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(
 
 void _SeritIstekSatiri::yenile() {
   if (_host.kisitsizIsteyen) {
+    _reddet->setEnabled(false);
     _baslik->setText(t("Erişim yetkisi isteği"));
     _metin->setText(QStringLiteral("<b>%1</b>%2 %3")
                         .arg(_host.kisitsizIsteyen->toHtmlEscaped(),
@@ -131,6 +135,7 @@ void _SeritIstekSatiri::yenile() {
                                {QStringLiteral("Zelvano")})
                                  .toHtmlEscaped()));
   } else if (_host.yukseltmeIsteyen) {
+    _reddet->setEnabled(true);
     _baslik->setText(t("Yönetici izni isteği"));
     _metin->setText(t("{0} yönetici olarak çalışan pencereleri (ör. kurulum, Görev Yöneticisi) kontrol etmek istiyor. {1} "
                       "yönetici olarak yeniden başlar; bağlantı kısa süre kesilir ve aynı parolayla yeniden kurulur. Windows "

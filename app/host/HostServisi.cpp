@@ -797,6 +797,16 @@ void HostServisi::_lazerGizle() {
   MobilKopru::paylasimBitti();
 }
 
+void HostServisi::yukseltmeyiReddet() {
+  if (!yukseltmeIsteyen) return;
+  yukseltmeIsteyen.reset();
+  ordered_json y = tipli("yukseltSonuc");
+  y["basarili"] = false;
+  y["mesaj"] = t("Karşı taraf yönetici iznini reddetti.").toStdString();
+  _kontrolGonder(y);
+  notifyListeners();
+}
+
 void HostServisi::kontrolIzniDegistir(bool acik) {
   if (acik && !yetenekler().kontrol) return;
   kontrolIzni = acik;

@@ -155,6 +155,8 @@ class ZELVANO_API HostServisi : public QObject {
   void _ekranBilgisiGonder();
   QCoro::Task<void> _masaustuResmiGonder();
   void kontrolIzniDegistir(bool acik);
+  // The user refuses the viewer's request for administrator rights.
+  void yukseltmeyiReddet();
   void dosyaIzniDegistir(bool acik);
   void _kontrolMesaji(const nlohmann::ordered_json& mesaj);
   QCoro::Task<void> _ekranDegistir(QString id);

@@ -1,6 +1,7 @@
 #include "ArayuzOrtami.h"
 #include "ZelvanoUygulamasi.h"
 #include "arayuz/AnaEkran.h"
+#include "arayuz/BaglantiSorunu.h"
 #include "arayuz/IstekKarti.h"
 #include "arayuz/Kutu.h"
 #include "arayuz/KvkkEkrani.h"
@@ -110,7 +111,9 @@ TEST_F(AnaEkranTesti, DevamdanSonraEvEkraninaDoner) {
   ASSERT_TRUE(baslatmaBasarisiz());
   olaylariIsle();
   ASSERT_NE(ana()->baglantiSorunu(), nullptr);
-  EXPECT_TRUE(ana()->baglantiSorunu()->metin().contains(host->hata->toHtmlEscaped()));
+  // The host's error in plain words (the banner's own wording is tested with the banner).
+  EXPECT_TRUE(ana()->baglantiSorunu()->metin().contains(QString::fromUtf8("Sunucuya bağlanılamıyor.")));
+  EXPECT_EQ(ana()->baglantiSorunu()->metin(), _BaglantiSorunu::metinHtml(*host));
 }
 
 TEST_F(AnaEkranTesti, BaglantiSorunuSeridi) {

@@ -6,6 +6,7 @@
 #include "arayuz/BildirDiyalogu.h"
 #include "arayuz/IstekKarti.h"
 #include "arayuz/KompaktPanel.h"
+#include "arayuz/LazerKatmani.h"
 #include "arayuz/OturumKutusu.h"
 #include "arayuz/OturumSeridi.h"
 #include "arayuz/PencereBoyutu.h"
@@ -266,8 +267,11 @@ TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   olaylariIsle();
   EXPECT_TRUE(s.istekSatiri()->isVisible());
   ekranKaydet(s, "serit-istek-satiri");
-  host->yukseltmeIsteyen.reset();
-  host->notifyListeners();
+  // "Reddet" answers it; granting needs a restart with administrator rights, not offered yet.
+  EXPECT_FALSE(s.istekSatiri()->izinVerDugmesi()->isEnabled());
+  ASSERT_TRUE(s.istekSatiri()->reddetDugmesi()->isEnabled());
+  s.istekSatiri()->reddetDugmesi()->click();
+  EXPECT_FALSE(host->yukseltmeIsteyen.has_value());
   EXPECT_EQ(s.istenenYukseklik(), 40);
 
   // The "Kes" button ends the session.
@@ -374,6 +378,19 @@ TEST_F(ArayuzTesti, KompaktPanelKutulari) {
   // The wanted height is the top bar, the padding and the column.
   p._pencereyiUydur();
   EXPECT_EQ(p.sonIstenenYukseklik(), 48 + 2 * 18 + p.kutular()->heightForWidth(p.kutular()->width()));
+
+  // The remote side's laser dot lies over the whole panel, top bar included, and goes with the position.
+  EXPECT_FALSE(p.lazer()->konum().has_value());
+  host->lazerKonumu = std::make_pair(0.5, 0.02);
+  host->notifyListeners();
+  olaylariIsle();
+  ASSERT_TRUE(p.lazer()->merkez().has_value());
+  EXPECT_EQ(p.lazer()->geometry(), p.rect());
+  EXPECT_TRUE(p.ustCubuk()->geometry().contains(p.lazer()->merkez()->toPoint()));
+  EXPECT_NE(p.childAt(p.lazer()->merkez()->toPoint()), p.lazer());  // never takes the pointer
+  host->lazerKonumu.reset();
+  host->notifyListeners();
+  EXPECT_FALSE(p.lazer()->konum().has_value());
 }
 
 // ---------------------------------------------------------------- report dialog
