@@ -31,8 +31,9 @@ int hataYoksay(Display*, XErrorEvent*) { return 0; }
 
 // Every app of this run has its own profile, named as its folders.
 struct Uygulama : UygulamaSureci {
-  Uygulama(const QString& ad, const QString& ekran, const QString& kok, const QStringList& argumanlar)
-      : UygulamaSureci(ad, ekran, kok, argumanlar + QStringList{"--profil=" + ad}) {}
+  Uygulama(const QString& ad, const QString& ekran, const QString& kok, const QStringList& argumanlar,
+           const QStringList& ekOrtam = {})
+      : UygulamaSureci(ad, ekran, kok, argumanlar + QStringList{"--profil=" + ad}, ekOrtam) {}
 };
 
 
@@ -246,12 +247,13 @@ struct Ortak {
   QString no, parola;
   bool otomatik = false;  // the host accepts by itself (checks the strip without the card)
 
-  bool baslat(const QStringList& ekler) {
+  bool baslat(const QStringList& ekler, const QStringList& ekOrtam = {}) {
     if (!host.kur() || !izleyiciEkrani.hazir()) return false;
     hostUyg = std::make_unique<Uygulama>("host", host.x.ad(), ortam.yol(),
                                          QStringList{"--sunucu=" + sunucu.adres(), "--girdi-kuru",
                                                      "--tani-gunlugu=" + ortam.yol("host-tani.log")} +
-                                             ekler);
+                                             ekler,
+                                         ekOrtam);
     if (!hostUyg->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000)) return false;
     no = hostUyg->alan("cihazNo");
     parola = hostUyg->alan("parola");
@@ -432,6 +434,37 @@ TEST(SeritUcaUc, GizliPencereGizliKalir) {
   ASSERT_TRUE(o.hostUyg->bekle([](const Json& j) { return j.value("oturum", Json(1)).is_null(); }, 10000));
   // Hidden before the request: hidden again.
   EXPECT_TRUE(::bekle([&] { return !o.host.p->gorunur(o.ana()); }, 10000));
+}
+
+// At 150 % the strip keeps its logical size: 840 × 60 device pixels, and the
+// viewer is told the device-pixel rectangle.
+TEST(SeritUcaUc, YuzdeYuzElliOlcekteSerit) {
+  Ortak o;
+  o.otomatik = true;
+  ASSERT_TRUE(o.baslat({"--otomatik-kabul"}, {"QT_SCALE_FACTOR=1.5"})) << (o.hostUyg ? o.hostUyg->durum().dump() : std::string());
+  const QRect alan = o.host.p->calismaAlani();
+  auto izleyici = o.izleyici("izleyici");
+  ASSERT_TRUE(o.izinVer()) << o.hostUyg->durum().dump();
+  std::optional<QRect> s;
+  ASSERT_TRUE(::bekle(
+      [&] {
+        const QRect g = o.host.p->geometri(o.ana());
+        if (g.size() != QSize(840, 60)) return false;
+        s = g;
+        return true;
+      },
+      10000))
+      << o.host.p->geometri(o.ana()).width() << "x" << o.host.p->geometri(o.ana()).height();
+  // Qt places windows in logical pixels: at 1.5 the centre can be one device pixel off.
+  EXPECT_LE(std::abs(s->left() - (alan.left() + (alan.width() - 840) / 2)), 1) << s->left();
+  EXPECT_EQ(s->top(), alan.top());
+  std::optional<QRectF> f;
+  ASSERT_TRUE(::bekle([&] { return (f = sonSerit(izleyici->iz())).has_value(); }, 10000)) << izleyici->iz().toStdString();
+  EXPECT_NEAR(f->x(), double(s->x()) / 1280, 0.0002);
+  EXPECT_NEAR(f->y(), 0, 0.0001);
+  EXPECT_NEAR(f->width(), 840.0 / 1280, 0.0001);
+  EXPECT_NEAR(f->height(), 60.0 / 720, 0.0001);
+  o.host.x.goruntu().copy(*s).save(ekranKlasoru() + "/serit-150.png");
 }
 
 }  // namespace

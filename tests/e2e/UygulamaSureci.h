@@ -16,7 +16,9 @@ class UygulamaSureci {
  public:
   using Json = nlohmann::ordered_json;
 
-  UygulamaSureci(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar)
+  // `ekOrtam`: further environment variables of this process (name=value).
+  UygulamaSureci(const QString& ad, const QString& ekran, const QString& kok, QStringList argumanlar,
+                 const QStringList& ekOrtam = {})
       : _durum(kok + "/" + ad + "-durum.json") {
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
     ortam.insert("DISPLAY", ekran);
@@ -29,6 +31,7 @@ class UygulamaSureci {
     ortam.insert("ZELVANO_PROGRAMDATA", kok + "/programdata");
     ortam.insert("ZELVANO_GIZLI_SERVIS_YOK", "1");
     ortam.insert("LANGUAGE", "tr");
+    for (const QString& d : ekOrtam) ortam.insert(d.section(QLatin1Char('='), 0, 0), d.section(QLatin1Char('='), 1));
     QDir().mkpath(kok + "/" + ad + "-calisma");
     QFile::setPermissions(kok + "/" + ad + "-calisma", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     _surec.setProcessEnvironment(ortam);
