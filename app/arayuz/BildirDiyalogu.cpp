@@ -46,12 +46,25 @@ _BildirDiyalogu::_BildirDiyalogu(const QString& ad, QWidget* ust) : QDialog(ust)
   auto* secimler = new QVBoxLayout;
   secimler->setSpacing(2);
   for (const auto& [deger, etiket] : kategoriler()) {
-    auto* s = new QRadioButton(etiket, this);
+    // The label wraps beside the button: the longest category does not fit one line in every language.
+    auto* s = new QRadioButton(this);
     s->setProperty("kategori", deger);
-    s->setStyleSheet(QStringLiteral("QRadioButton { font-size: 13px; padding: 2px 0; }"));
+    s->setAccessibleName(etiket);
+    s->setStyleSheet(QStringLiteral("QRadioButton { padding: 2px 0; }"));
+    auto* yazi = new QLabel(etiket, this);
+    yazi->setTextFormat(Qt::PlainText);
+    yazi->setWordWrap(true);
+    yazi->setCursor(Qt::PointingHandCursor);
+    yaziStili(yazi, 13, 400, r.govde);
+    yazi->installEventFilter(this);
+    auto* satir = new QHBoxLayout;
+    satir->setSpacing(6);
+    satir->addWidget(s, 0, Qt::AlignTop);
+    satir->addWidget(yazi, 1);
     _grup->addButton(s, deger);
     _secenekler << s;
-    secimler->addWidget(s);
+    _etiketler << yazi;
+    secimler->addLayout(satir);
   }
   _secenekler.first()->setChecked(true);
   dikey->addLayout(secimler);
@@ -104,6 +117,15 @@ void _BildirDiyalogu::_sinirla() {
     _aciklama->moveCursor(QTextCursor::End);
   }
   _sayac->setText(QStringLiteral("%1 / %2").arg(_aciklama->toPlainText().size()).arg(enFazlaKarakter));
+}
+
+bool _BildirDiyalogu::eventFilter(QObject* o, QEvent* e) {
+  // A click on a choice's text chooses it, as it would on a radio button's own text.
+  if (e->type() == QEvent::MouseButtonRelease) {
+    const int i = _etiketler.indexOf(qobject_cast<QLabel*>(o));
+    if (i >= 0) _secenekler[i]->click();
+  }
+  return QDialog::eventFilter(o, e);
 }
 
 int _BildirDiyalogu::kategori() const { return _grup->checkedId() > 0 ? _grup->checkedId() : 1; }

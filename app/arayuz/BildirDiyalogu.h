@@ -31,13 +31,19 @@ class _BildirDiyalogu : public QDialog {
   QPlainTextEdit* aciklamaAlani() const { return _aciklama; }
   QLabel* sayac() const { return _sayac; }
   QList<QRadioButton*> secenekler() const { return _secenekler; }
+  // The wrapping label beside each choice (a radio button's own text cannot wrap).
+  QList<QLabel*> secenekEtiketleri() const { return _etiketler; }
   QPushButton* bildirDugmesi() const { return _bildir; }
   QPushButton* vazgecDugmesi() const { return _vazgec; }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void _sinirla();
   QButtonGroup* _grup;
   QList<QRadioButton*> _secenekler;
+  QList<QLabel*> _etiketler;
   QPlainTextEdit* _aciklama;
   QLabel* _sayac;
   QPushButton* _bildir;

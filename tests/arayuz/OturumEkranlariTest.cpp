@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -404,14 +405,26 @@ TEST_F(ArayuzTesti, BildirDiyaloguKategorilerVeSinir) {
       {2, "İzin vermediğim işlem yaptı"},
       {3, "Taciz, tehdit veya uygunsuz davranış"},
       {9, "Diğer"}};
+  const auto etiketler = d.secenekEtiketleri();
+  ASSERT_EQ(etiketler.size(), 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(secenekler[i]->text(), QString::fromUtf8(beklenen[i].second));
+    EXPECT_EQ(etiketler[i]->text(), QString::fromUtf8(beklenen[i].second));
+    EXPECT_EQ(secenekler[i]->accessibleName(), QString::fromUtf8(beklenen[i].second));
     EXPECT_EQ(secenekler[i]->property("kategori").toInt(), beklenen[i].first);
   }
   EXPECT_TRUE(secenekler[0]->isChecked());
   EXPECT_EQ(d.kategori(), 1);
   secenekler[3]->click();
   EXPECT_EQ(d.kategori(), 9);
+  // A click on a choice's text chooses it.
+  d.show();
+  olaylariIsle();
+  QTest::mouseClick(etiketler[2], Qt::LeftButton);
+  EXPECT_EQ(d.kategori(), 3);
+  // The longest category wraps inside the dialog instead of being cut at its edge.
+  EXPECT_LE(etiketler[0]->geometry().right(), d.width());
+  EXPECT_GE(etiketler[0]->height(), etiketler[0]->heightForWidth(etiketler[0]->width()));
+  EXPECT_GT(etiketler[0]->height(), etiketler[1]->height());
   EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("bildirSatiri"))->text(),
             QString::fromUtf8("Ali Veli hakkında Zelvano ekibine bildirim gönderilecek."));
   EXPECT_EQ(d.aciklamaAlani()->placeholderText(), QString::fromUtf8("Ne oldu? (isteğe bağlı)"));
