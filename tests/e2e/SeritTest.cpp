@@ -396,7 +396,22 @@ TEST(SeritUcaUc, IstekSeritSurukleVeEskiHaline) {
       << "x" << o.host.p->geometri(o.ana()).height();
   EXPECT_TRUE(o.host.p->gorunur(o.ana()));
   EXPECT_FALSE(o.host.p->durumlar(o.ana()).contains("_NET_WM_STATE_ABOVE"));
-  if (diyalog) o.host.p->kapatIste(*diyalog);
+  // "Bildir" (the red button at the dialog's lower trailing corner) sends the report about this viewer.
+  std::optional<QPoint> bildir;
+  if (diyalog) {
+    QTest::qWait(300);
+    const QRect d = o.host.p->geometri(*diyalog);
+    const QImage g = o.host.x.goruntu();
+    for (int y = d.bottom(); y > d.top() && !bildir; --y)
+      for (int x = d.right(); x > d.left() && !bildir; --x)
+        if (kirmizi(g.pixel(x, y))) bildir = QPoint(x - 20, y - 8);
+    if (!bildir) g.copy(d).save(ekranKlasoru() + "/serit-bildir-diyalogu.png");
+  }
+  ASSERT_TRUE(bildir.has_value());
+  o.host.p->tikla(*bildir);
+  EXPECT_TRUE(::bekle([&] { return o.sunucu.gunluk().contains("kötüye kullanım bildirimi"); }, 10000))
+      << o.sunucu.gunluk().right(2000).toStdString();
+  EXPECT_TRUE(::bekle([&] { return !o.host.p->ilk(QString::fromUtf8("Kötüye kullanımı bildir")).has_value(); }, 5000));
   izleyici.reset();
 
   // 6. The next session's strip opens where the last one was left.
