@@ -173,8 +173,9 @@ bool kirmizi(QRgb c) { return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 140
 // "İzin ver" of the request card: the card's header is one unbroken blue
 // band across the card (the shell's own blue parts are far narrower, even
 // when a row holds several of them); below it, the first blue pixel in a
-// column just inside the band's trailing end is the button.
-std::optional<QPoint> izinVerKonumu(const QImage& g, const QRect& pencere) {
+// column just inside the band's trailing end is the button's top.
+// Returns a point inside the button near its top-leading corner.
+std::optional<QPoint> izinVerUstu(const QImage& g, const QRect& pencere) {
   for (int y = pencere.top(); y < pencere.bottom(); ++y) {
     int bas = -1, son = -1;
     for (int x = pencere.left(), b = -1; x < pencere.right(); ++x) {
@@ -190,11 +191,36 @@ std::optional<QPoint> izinVerKonumu(const QImage& g, const QRect& pencere) {
     int yy = y;
     const int sutun = son - 24;
     while (yy < pencere.bottom() && mavi(g.pixel(sutun, yy))) ++yy;
-    for (; yy < pencere.bottom(); ++yy)
-      if (mavi(g.pixel(sutun, yy))) return QPoint(sutun - 10, yy + 12);
+    for (; yy < pencere.bottom(); ++yy) {
+      if (!mavi(g.pixel(sutun, yy))) continue;
+      int x = sutun;
+      while (x > pencere.left() && mavi(g.pixel(x - 1, yy + 4))) --x;
+      return QPoint(x, yy + 4);
+    }
     return std::nullopt;
   }
   return std::nullopt;
+}
+std::optional<QPoint> izinVerKonumu(const QImage& g, const QRect& pencere) {
+  const auto u = izinVerUstu(g, pencere);
+  return u ? std::optional<QPoint>(*u + QPoint(20, 8)) : std::nullopt;
+}
+// "Reddet" is the outlined button just before "İzin ver": along a row inside
+// both buttons above their labels, its two borders are the first non-white
+// pixels to the leading side.
+std::optional<QPoint> reddetKonumu(const QImage& g, const QRect& pencere) {
+  const auto u = izinVerUstu(g, pencere);
+  if (!u) return std::nullopt;
+  const auto beyaz = [&](int x) { return qGray(g.pixel(x, u->y())) > 245; };
+  int x = u->x() - 2;
+  while (x > pencere.left() && beyaz(x)) --x;  // the gap between the buttons
+  const int sag = x;
+  --x;
+  while (x > pencere.left() && !beyaz(x)) --x;  // its trailing border
+  while (x > pencere.left() && beyaz(x)) --x;   // its inside
+  const int sol = x;
+  if (sag - sol < 30) return std::nullopt;
+  return QPoint((sol + sag) / 2, u->y() + 8);
 }
 
 // "Kes" is the red button at the strip's trailing end, "Kes ve bildir" just before it.
@@ -290,6 +316,22 @@ struct Ortak {
     QTest::qWait(300);
     host.p->tikla(*nokta);
     return hostUyg->bekle([](const Json& d) { return d.value("bagli", false) == true; }, 30000);
+  }
+  // Waits for the request card and presses "Reddet".
+  bool reddet() {
+    std::optional<QPoint> nokta;
+    ::bekle(
+        [&] {
+          const Window w = ana();
+          if (!w || !host.p->gorunur(w)) return false;
+          nokta = reddetKonumu(host.x.goruntu(), host.p->geometri(w));
+          return nokta.has_value();
+        },
+        20000);
+    if (!nokta) return false;
+    QTest::qWait(300);
+    host.p->tikla(*nokta);
+    return true;
   }
   std::optional<QRect> serit() {
     std::optional<QRect> r;
@@ -449,6 +491,17 @@ TEST(SeritUcaUc, GizliPencereGizliKalir) {
   ASSERT_TRUE(o.hostUyg->bekle([](const Json& j) { return j.value("oturum", Json(1)).is_null(); }, 10000));
   // Hidden before the request: hidden again.
   EXPECT_TRUE(::bekle([&] { return !o.host.p->gorunur(o.ana()); }, 10000));
+  izleyici.reset();
+
+  // A refused request: the window comes forward for the card and goes back to hidden.
+  auto ikinci = o.izleyici("izleyici2");
+  ASSERT_TRUE(::bekle([&] { return o.host.p->ilk("Zelvano").has_value() && o.host.p->gorunur(o.ana()); }, 30000));
+  ASSERT_TRUE(o.reddet());
+  EXPECT_TRUE(ikinci->bekle([](const Json& j) { return j.value("goruntuleyici", "") == "hata"; }, 10000))
+      << ikinci->durum().dump();
+  EXPECT_TRUE(ikinci->alan("goruntuleyiciMesaj").contains(QString::fromUtf8("reddetti"))) << ikinci->durum().dump();
+  EXPECT_TRUE(::bekle([&] { return !o.host.p->gorunur(o.ana()); }, 10000));
+  EXPECT_TRUE(o.hostUyg->durum().value("oturum", Json(1)).is_null());
 }
 
 // At 150 % the strip keeps its logical size: 840 × 60 device pixels, and the
