@@ -2,6 +2,7 @@
 
 #include "arayuz/AnaEkran.h"
 #include "arayuz/Kutu.h"
+#include "arayuz/PencereBoyutu.h"
 #include "dil/Dil.h"
 #include "host/HostServisi.h"
 
@@ -13,6 +14,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
+
+#include <chrono>
 
 std::vector<std::pair<int, QString>> _BildirDiyalogu::kategoriler() {
   return {{1, t("Dolandırıcılık (banka, polis, kargo vb. gibi davrandı; para/bilgi istedi)")},
@@ -136,6 +140,8 @@ QCoro::Task<void> bildirDiyalogu(QPointer<QWidget> baglam, HostServisi* host, QS
   QPointer<_BildirDiyalogu> d = new _BildirDiyalogu(ad, baglam ? baglam->window() : nullptr);
   d->setAttribute(Qt::WA_DeleteOnClose, false);
   d->open();
+  d->raise();
+  d->activateWindow();
   const int sonuc = co_await qCoro(d.data(), &QDialog::finished);
   if (!d) co_return;
   const int kategori = d->kategori();
@@ -156,5 +162,10 @@ QCoro::Task<void> kesVeBildir(HostServisi* host, QPointer<QWidget> baglam) {
   const QString oturum = host->aktifOturum ? host->aktifOturum->oturum : QString();
   const QString ad = host->aktifOturum ? host->aktifOturum->istemciAdi : QString();
   co_await host->oturumuBitir();
+  // Leaving the strip gives the main window a new native window a turn or two later; a dialog
+  // opened before that would belong to the strip's old one, and the window manager would put the
+  // returning main window over it.
+  const auto adim = std::chrono::milliseconds(20);
+  for (int i = 0; i < 100 && PencereBoyutu::seritKipi; ++i) co_await QCoro::sleepFor(adim);
   if (baglam) co_await bildirDiyalogu(baglam, host, oturum, ad);
 }

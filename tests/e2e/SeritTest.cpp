@@ -439,21 +439,42 @@ TEST(SeritUcaUc, IstekSeritSurukleVeEskiHaline) {
   EXPECT_TRUE(o.host.p->gorunur(o.ana()));
   EXPECT_FALSE(o.host.p->durumlar(o.ana()).contains("_NET_WM_STATE_ABOVE"));
   // "Bildir" (the red button at the dialog's lower trailing corner) sends the report about this viewer.
-  std::optional<QPoint> bildir;
-  if (diyalog) {
-    QTest::qWait(300);
-    const QRect d = o.host.p->geometri(*diyalog);
+  // The manager may still move the new dialog, so the button counts once two looks agree.
+  const auto bildirKonumu = [&]() -> std::optional<QPoint> {
+    const std::optional<Window> w = o.host.p->ilk(QString::fromUtf8("Kötüye kullanımı bildir"));
+    if (!w || !o.host.p->gorunur(*w)) return std::nullopt;
+    const QRect d = o.host.p->geometri(*w);
     const QImage g = o.host.x.goruntu();
-    for (int y = d.bottom(); y > d.top() && !bildir; --y)
-      for (int x = d.right(); x > d.left() && !bildir; --x)
-        if (kirmizi(g.pixel(x, y))) bildir = QPoint(x - 20, y - 8);
-    if (!bildir) g.copy(d).save(ekranKlasoru() + "/serit-bildir-diyalogu.png");
+    for (int y = d.bottom(); y > d.top(); --y)
+      for (int x = d.right(); x > d.left(); --x)
+        if (kirmizi(g.pixel(x, y))) return QPoint(x - 20, y - 8);
+    return std::nullopt;
+  };
+  const auto diyalogAcik = [&] { return o.host.p->ilk(QString::fromUtf8("Kötüye kullanımı bildir")).has_value(); };
+  bool gitti = false;
+  for (int deneme = 0; deneme < 3 && diyalog && !gitti; ++deneme) {
+    std::optional<QPoint> bildir, onceki;
+    ::bekle(
+        [&] {
+          onceki = bildir;
+          bildir = bildirKonumu();
+          QTest::qWait(150);
+          return bildir && bildir == onceki;
+        },
+        5000);
+    if (!bildir) break;
+    o.host.p->tikla(*bildir);
+    gitti = ::bekle([&] { return !diyalogAcik(); }, 3000);
   }
-  ASSERT_TRUE(bildir.has_value());
-  o.host.p->tikla(*bildir);
+  EXPECT_TRUE(gitti);
   EXPECT_TRUE(::bekle([&] { return o.sunucu.gunluk().contains("kötüye kullanım bildirimi"); }, 10000))
       << o.sunucu.gunluk().right(2000).toStdString();
-  EXPECT_TRUE(::bekle([&] { return !o.host.p->ilk(QString::fromUtf8("Kötüye kullanımı bildir")).has_value(); }, 5000));
+  if (!gitti) {
+    if (const auto w = o.host.p->ilk(QString::fromUtf8("Kötüye kullanımı bildir"))) {
+      o.host.x.goruntu().copy(o.host.p->geometri(*w)).save(ekranKlasoru() + "/serit-bildir-diyalogu.png");
+      o.host.p->kapatIste(*w);  // a modal dialog left open would hold the next request card
+    }
+  }
   izleyici.reset();
 
   // 6. The next session's strip opens where the last one was left.
