@@ -47,30 +47,6 @@ class _Avatar : public QWidget {
   QString _harfler;
 };
 
-// Small badge: the colour at 15 % behind an icon and bold text in the colour darkened a little.
-QWidget* rozet(const QString& metin, const QColor& renk, Simge simge, QWidget* ust) {
-  auto* r = new QFrame(ust);
-  r->setObjectName(QStringLiteral("istekRozeti"));
-  QColor arka = renk;
-  arka.setAlphaF(0.15);
-  r->setStyleSheet(QStringLiteral("QFrame#istekRozeti { background: rgba(%1,%2,%3,%4); border-radius: 4px; }")
-                       .arg(arka.red())
-                       .arg(arka.green())
-                       .arg(arka.blue())
-                       .arg(arka.alpha()));
-  const QColor koyu = QColor::fromRgbF(renk.redF() * 0.85, renk.greenF() * 0.85, renk.blueF() * 0.85);
-  auto* d = new QHBoxLayout(r);
-  d->setContentsMargins(6, 2, 7, 2);
-  d->setSpacing(4);
-  d->addWidget(new SimgeGorunumu(simge, 12, renk, r));
-  auto* l = new QLabel(_yonlu(metin), r);
-  l->setObjectName(QStringLiteral("istekRozetMetni"));
-  yaziStili(l, 11, 700, koyu);
-  d->addWidget(l);
-  r->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  return r;
-}
-
 QPushButton* dugme(const QString& metin, const QString& ad, const QString& stil, QWidget* ust) {
   auto* b = new QPushButton(metin, ust);
   b->setObjectName(ad);
@@ -139,7 +115,7 @@ QWidget* _IstekKarti::_icerikKur(bool kontrol) {
   yaziStili(ad, 15, 700, r.baslik);
   kimSutun->addWidget(ad);
   const bool dogrulandi = istek.personelMi || istek.hesapMi;
-  kimSutun->addWidget(rozet(rozetMetni(istek), dogrulandi ? QColor(ZelvanoTema::yesil) : QColor(ZelvanoTema::kehribar),
+  kimSutun->addWidget(_rozet(rozetMetni(istek), dogrulandi ? QColor(ZelvanoTema::yesil) : QColor(ZelvanoTema::kehribar),
                             dogrulandi ? Simge::dogrulandi : Simge::uyari, w),
                       0, Qt::AlignLeading);
   kim->addLayout(kimSutun, 1);

@@ -138,6 +138,10 @@ class _Uyari : public QFrame {
   QPushButton* _dugme = nullptr;
 };
 
+// Small badge of the session and request cards: an icon and bold text in the colour
+// darkened a little, the colour at 15 % behind. Its text label is named "rozetMetni".
+QWidget* _rozet(const QString& metin, const QColor& renk, Simge simge, QWidget* ust);
+
 // Initials for an avatar: the first grapheme of the first word and, with two
 // or more words, of the last word; upper-cased. "?" for no word.
 QString _basHarfler(const QString& metin);

@@ -25,29 +25,6 @@ QString _sureMetni(const std::optional<QDateTime>& baslangic, const QDateTime& s
   return QString::number(s / 3600) + QLatin1Char(':') + iki(s / 60 % 60) + QLatin1Char(':') + iki(s % 60);
 }
 
-QWidget* _rozet(const QString& metin, const QColor& renk, Simge simge, QWidget* ust) {
-  auto* r = new QFrame(ust);
-  r->setObjectName(QStringLiteral("rozet"));
-  QColor arka = renk;
-  arka.setAlphaF(0.15);
-  r->setStyleSheet(QStringLiteral("QFrame#rozet { background: rgba(%1,%2,%3,%4); border-radius: 4px; }")
-                       .arg(arka.red())
-                       .arg(arka.green())
-                       .arg(arka.blue())
-                       .arg(arka.alpha()));
-  const QColor koyu = QColor::fromRgbF(renk.redF() * 0.85, renk.greenF() * 0.85, renk.blueF() * 0.85);
-  auto* d = new QHBoxLayout(r);
-  d->setContentsMargins(6, 2, 7, 2);
-  d->setSpacing(4);
-  d->addWidget(new SimgeGorunumu(simge, 12, renk, r));
-  auto* l = new QLabel(_yonlu(metin), r);
-  l->setObjectName(QStringLiteral("rozetMetni"));
-  yaziStili(l, 11, 700, koyu);
-  d->addWidget(l);
-  r->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  return r;
-}
-
 // ---------------------------------------------------------------- switch
 
 _IzinAnahtari::_IzinAnahtari(QWidget* ust) : QAbstractButton(ust) {

@@ -90,5 +90,3 @@ class _Sayac : public QLabel {
   bool _vurgulu;
 };
 
-// Small badge with an icon; the colour at 15 % behind bold text.
-QWidget* _rozet(const QString& metin, const QColor& renk, Simge simge, QWidget* ust);

@@ -17,7 +17,7 @@ BaglantiIstegi istekOlustur(const QString& ad, bool personel, bool hesap, std::o
   return i;
 }
 
-QString rozet(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("istekRozetMetni"))->text(); }
+QString rozet(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("rozetMetni"))->text(); }
 
 struct KartDurumu {
   const char* ad;

@@ -288,7 +288,7 @@ TEST_F(ArayuzTesti, IstekKartiBilinmeyenCihazSoruIsaretiVeUyari) {
   i.istemciCihazNo.reset();
   host->istek = i;
   _IstekKarti k(*host);
-  EXPECT_EQ(k.findChild<QLabel*>(QStringLiteral("istekRozetMetni"))->text(), QString::fromUtf8("Cihaz ? · doğrulanmamış"));
+  EXPECT_EQ(k.findChild<QLabel*>(QStringLiteral("rozetMetni"))->text(), QString::fromUtf8("Cihaz ? · doğrulanmamış"));
   EXPECT_NE(k.findChild<_Uyari*>(QStringLiteral("istekUyarisi")), nullptr);
   ASSERT_NE(k.reddetVeBildirDugmesi(), nullptr);
 }
