@@ -17,19 +17,6 @@
 
 namespace {
 
-QPushButton* simgeDugmesi(KSimge simge, const QString& ipucu, const QString& ad, QWidget* ust) {
-  auto* d = new QPushButton(ust);
-  d->setObjectName(ad);
-  d->setIcon(KabukSimgeleri::ikon(simge, 17, QColor(ZelvanoTema::gri)));
-  d->setIconSize(QSize(17, 17));
-  d->setToolTip(ipucu);
-  d->setAccessibleName(ipucu);
-  d->setFixedSize(30, 30);
-  d->setCursor(Qt::PointingHandCursor);
-  d->setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-height: 0; }"));
-  return d;
-}
-
 // Label above, large value, buttons at the end.
 QFrame* degerKutusu(const QString& etiket, SiganDeger* deger, QList<QPushButton*> dugmeler, QWidget* ust) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
@@ -85,9 +72,9 @@ BuCihazKarti::BuCihazKarti(HostServisi& host, QWidget* ust) : QFrame(ust), _host
   _numara->setObjectName(QStringLiteral("cihazNo"));
   _parola = new SiganDeger(24, 800, 3, this);
   _parola->setObjectName(QStringLiteral("parola"));
-  _numaraKopyala = simgeDugmesi(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), this);
-  _parolaKopyala = simgeDugmesi(KSimge::kopyala, t("Parolayı kopyala"), QStringLiteral("parolaKopyala"), this);
-  _yeniParola = simgeDugmesi(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), this);
+  _numaraKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), this);
+  _parolaKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Parolayı kopyala"), QStringLiteral("parolaKopyala"), this);
+  _yeniParola = KabukSimgeleri::simgeDugmesi(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), this);
   connect(_numaraKopyala, &QPushButton::clicked, this, [this] {
     if (_host.cihazNo) kopyala(this, *_host.cihazNo, t("Cihaz numarası kopyalandı"));
   });

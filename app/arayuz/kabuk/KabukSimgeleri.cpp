@@ -1,8 +1,11 @@
 #include "arayuz/kabuk/KabukSimgeleri.h"
 
+#include "arayuz/ZelvanoTema.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 #include <QtMath>
 #include <functional>
 
@@ -312,6 +315,19 @@ void ciz(QPainter& p, const QRectF& alan, KSimge simge, const QColor& renk, Qt::
     yollar(k, simge, renk);
   }
   p.drawPixmap(alan.topLeft(), katman);
+}
+
+QPushButton* simgeDugmesi(KSimge simge, const QString& ipucu, const QString& ad, QWidget* ust) {
+  auto* d = new QPushButton(ust);
+  d->setObjectName(ad);
+  d->setIcon(ikon(simge, 17, QColor(ZelvanoTema::gri)));
+  d->setIconSize(QSize(17, 17));
+  d->setToolTip(ipucu);
+  d->setAccessibleName(ipucu);
+  d->setFixedSize(30, 30);
+  d->setCursor(Qt::PointingHandCursor);
+  d->setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-height: 0; }"));
+  return d;
 }
 
 QIcon ikon(KSimge simge, int boyut, const QColor& renk, Qt::LayoutDirection yon) {

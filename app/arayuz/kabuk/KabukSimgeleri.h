@@ -43,11 +43,15 @@ enum class KSimge {
   onay,
 };
 
+class QPushButton;
+
 namespace KabukSimgeleri {
 // Paints `simge` into `alan`; arrows follow the reading direction `yon`.
 void ciz(QPainter& p, const QRectF& alan, KSimge simge, const QColor& renk,
          Qt::LayoutDirection yon = Qt::LeftToRight);
 QIcon ikon(KSimge simge, int boyut, const QColor& renk, Qt::LayoutDirection yon = Qt::LeftToRight);
+// A 30 × 30 button showing only a grey 17 px icon; the hint is its tooltip and accessible name.
+QPushButton* simgeDugmesi(KSimge simge, const QString& ipucu, const QString& ad, QWidget* ust);
 // Icon of a device by its platform code: 2 laptop, 3 Android phone, 4 iPhone, else a desktop.
 KSimge platformSimgesi(int platform);
 }  // namespace KabukSimgeleri

@@ -33,18 +33,6 @@ QFrame* ayrac(QWidget* ust, bool dikey) {
   return a;
 }
 
-QPushButton* dugme(KSimge simge, const QString& ipucu, const QString& ad, QWidget* ust) {
-  auto* d = new QPushButton(ust);
-  d->setObjectName(ad);
-  d->setIcon(KabukSimgeleri::ikon(simge, 17, QColor(ZelvanoTema::gri)));
-  d->setIconSize(QSize(17, 17));
-  d->setToolTip(ipucu);
-  d->setAccessibleName(ipucu);
-  d->setFixedSize(30, 30);
-  d->setStyleSheet(QStringLiteral("QPushButton { padding: 0; min-height: 0; }"));
-  return d;
-}
-
 QWidget* alan(const QString& etiket, SiganDeger* deger, QPushButton* d, QWidget* ust) {
   auto* w = new QWidget(ust);
   auto* satir = new QHBoxLayout(w);
@@ -84,8 +72,8 @@ void _KimlikKutusu::_duzenKur() {
   _numara->setObjectName(QStringLiteral("cihazNo"));
   _parola = new SiganDeger(22, 700, 2, icerik);
   _parola->setObjectName(QStringLiteral("parola"));
-  _numaraKopyala = dugme(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), icerik);
-  _yeniParola = dugme(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), icerik);
+  _numaraKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), icerik);
+  _yeniParola = KabukSimgeleri::simgeDugmesi(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), icerik);
   connect(_numaraKopyala, &QPushButton::clicked, this, [this] {
     if (!_host.cihazNo) return;
     QGuiApplication::clipboard()->setText(*_host.cihazNo);
