@@ -208,6 +208,7 @@ QCoro::Task<bool> HesapServisi::_yenile() {
     govde["belirtec"] = oturum->token.toStdString();
   }
   auto canli = _canli;
+  const quint64 nesil = _oturumNesli;
   Yanit y;
   std::optional<HesapOturumu> yeni;
   try {
@@ -217,6 +218,8 @@ QCoro::Task<bool> HesapServisi::_yenile() {
     co_return false;  // no connection, unreadable answer: the session stays
   }
   if (!*canli) co_return false;
+  // Signed out (or in again) meanwhile: this answer must not bring the old session back, nor end the new one.
+  if (_oturumNesli != nesil) co_return false;
   if (yeni) {
     QCoro::Task<void> ac = _oturumAc(*yeni);
     co_await std::move(ac);
@@ -227,6 +230,7 @@ QCoro::Task<bool> HesapServisi::_yenile() {
 }
 
 QCoro::Task<void> HesapServisi::_oturumAc(HesapOturumu o) {
+  ++_oturumNesli;
   oturum = o;
   try {
     if (beniHatirla) {
@@ -306,6 +310,7 @@ QCoro::Task<void> HesapServisi::_baslat() {
     notifyListeners();
     co_return;
   }
+  ++_oturumNesli;
   oturum = o;
   hazir = true;
   notifyListeners();
@@ -375,6 +380,7 @@ QCoro::Task<void> HesapServisi::cikisYap() {
     }(this, govde));
   }
   _zamanlayici.reset();
+  ++_oturumNesli;
   oturum.reset();
   planAd.reset();
   cihazlar.clear();

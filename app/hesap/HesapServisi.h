@@ -118,6 +118,8 @@ class ZELVANO_API HesapServisi : public QObject {
   Zamanlayici* _zamanlayiciKaynagi;
   std::unique_ptr<Zamanlayici::Kayit> _zamanlayici;  // next token refresh
   std::shared_ptr<Bekleme> _yenileme;  // the refresh every caller shares
+  // Counts sign-ins and sign-outs: a refresh answered after either belongs to a session that is gone.
+  quint64 _oturumNesli = 0;
   std::shared_ptr<Bekleme> _baslangic;  // the one run of baslat
   // Browser sign-in of the current run.
   std::unique_ptr<GirisDinleyici> _dinleyici;

@@ -200,6 +200,28 @@ TEST_F(HesapServisiTest, OnEszamanliCagriTekYenileme) {
   EXPECT_EQ(portal.istekler.last().govde, R"({"belirtec":"yb-2"})");
 }
 
+// Signing out while a refresh is on its way: its late answer does not sign back in.
+TEST_F(HesapServisiTest, CikistanSonraGelenYenilemeOturumAcmaz) {
+  auto h = yeni();
+  girisYap(*h, 900, QStringLiteral("yb-1"));
+  portal.cevapla("POST", "/api/portal/uygulama-yenile", 200,
+                 PortalAraci::zarf(true, oturumJson(testJwt(saat.simdi().addSecs(3600)), "ayse@ornek.com",
+                                                    QStringLiteral("yb-2"))),
+                 300);
+  portal.cevapla("POST", "/api/portal/uygulama-cikis", 200, PortalAraci::zarf(true));
+  saat.ayarla(h->oturum->expiration.addSecs(-200));
+  std::optional<std::optional<QString>> sonuc;
+  auto gorev = [](HesapServisi* h, std::optional<std::optional<QString>>* s) -> QCoro::Task<void> {
+    *s = co_await h->belirtec();
+  }(h.get(), &sonuc);
+  ASSERT_TRUE(bekle([&] { return portal.sayi("/api/portal/uygulama-yenile") == 1; }, 5000));
+  bitir(h->cikisYap());
+  ASSERT_TRUE(bekle([&] { return sonuc.has_value(); }, 5000));
+  EXPECT_EQ(*sonuc, std::nullopt);
+  EXPECT_FALSE(h->oturum.has_value());
+  EXPECT_FALSE(bekle([&] { return h->oturum.has_value(); }, 200));  // nor a moment later
+}
+
 TEST_F(HesapServisiTest, YenilemeReddiCikarirAsiriYukVeSunucuHatasiTutar) {
   struct Durum {
     const char* ad;

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -52,8 +53,9 @@ PortalAraci::PortalAraci(QString yukari) : _yukari(std::move(yukari)) {
 
 QString PortalAraci::adres() const { return QStringLiteral("http://127.0.0.1:%1").arg(_sunucu.serverPort()); }
 
-void PortalAraci::cevapla(const QByteArray& yontem, const QByteArray& yol, int durum, const QByteArray& govde) {
-  _cevaplar.insert(yontem + ' ' + yol, Cevap{durum, govde});
+void PortalAraci::cevapla(const QByteArray& yontem, const QByteArray& yol, int durum, const QByteArray& govde,
+                          int gecikmeMs) {
+  _cevaplar.insert(yontem + ' ' + yol, Cevap{durum, govde, gecikmeMs});
 }
 
 void PortalAraci::cevabiKaldir(const QByteArray& yontem, const QByteArray& yol) { _cevaplar.remove(yontem + ' ' + yol); }
@@ -105,7 +107,11 @@ void PortalAraci::_oku(QTcpSocket* s) {
 void PortalAraci::_yanitla(QTcpSocket* s, const Istek& istek) {
   const auto c = _cevaplar.constFind(istek.yontem + ' ' + yolKismi(istek.yol));
   if (c != _cevaplar.constEnd()) {
-    yaz(s, c->durum, c->govde);
+    if (c->gecikmeMs <= 0) {
+      yaz(s, c->durum, c->govde);
+      return;
+    }
+    QTimer::singleShot(c->gecikmeMs, s, [s, cevap = *c] { yaz(s, cevap.durum, cevap.govde); });
     return;
   }
   if (_yukari.isEmpty()) {

@@ -21,13 +21,15 @@ class PortalAraci : public QObject {
   struct Cevap {
     int durum = 200;
     QByteArray govde;
+    int gecikmeMs = 0;
   };
 
   explicit PortalAraci(QString yukari = {});
   QString adres() const;  // http://127.0.0.1:<port>
 
   // Canned reply for "METHOD /path" (query ignored); takes precedence over forwarding.
-  void cevapla(const QByteArray& yontem, const QByteArray& yol, int durum, const QByteArray& govde);
+  // With `gecikmeMs` the reply leaves that much later (an answer still on its way).
+  void cevapla(const QByteArray& yontem, const QByteArray& yol, int durum, const QByteArray& govde, int gecikmeMs = 0);
   void cevabiKaldir(const QByteArray& yontem, const QByteArray& yol);
   QList<Istek> istekler;
   int sayi(const QByteArray& yol) const;  // requests whose path (without query) is `yol`
