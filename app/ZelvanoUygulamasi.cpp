@@ -10,8 +10,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-ZelvanoUygulamasi::ZelvanoUygulamasi(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
-    : QWidget(ust), _ayarlar(ayarlar), _host(host) {
+ZelvanoUygulamasi::ZelvanoUygulamasi(Servisler servisler, QWidget* ust) : QWidget(ust), _servisler(servisler) {
   setObjectName(QStringLiteral("zelvanoUygulamasi"));
   setWindowTitle(QStringLiteral("Zelvano"));
   if (auto* uyg = qobject_cast<QApplication*>(QCoreApplication::instance())) ZelvanoTema::uygula(*uyg);
@@ -56,7 +55,7 @@ void ZelvanoUygulamasi::yenidenKur() {
   kok->setProperty("dil", kod);
   auto* duzen = new QVBoxLayout(kok);
   duzen->setContentsMargins(0, 0, 0, 0);
-  duzen->addWidget(new AnaEkran(_ayarlar, _host, kok));
+  duzen->addWidget(new AnaEkran(_servisler, kok));
   layout()->addWidget(kok);
   _kok = kok;
   _anahtar = kod;

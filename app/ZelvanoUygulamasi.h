@@ -1,11 +1,10 @@
 #pragma once
 #include "ZelvanoApi.h"
+#include "arayuz/Servisler.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class Ayarlar;
-class HostServisi;
 class QTranslator;
 
 // Root of the user interface. Rebuilds its whole view whenever the language
@@ -13,16 +12,15 @@ class QTranslator;
 class ZELVANO_API ZelvanoUygulamasi : public QWidget {
   Q_OBJECT
  public:
-  ZelvanoUygulamasi(Ayarlar& ayarlar, HostServisi& host, QWidget* ust = nullptr);
-  HostServisi& host() const { return _host; }
+  explicit ZelvanoUygulamasi(Servisler servisler, QWidget* ust = nullptr);
+  HostServisi& host() const { return _servisler.host; }
   // Language code the current view was built for.
   QString anahtar() const { return _anahtar; }
   QWidget* kok() const { return _kok; }
 
  private:
   void yenidenKur();
-  Ayarlar& _ayarlar;
-  HostServisi& _host;
+  Servisler _servisler;
   QPointer<QWidget> _kok;
   QString _anahtar;
   QTranslator* _qtCevirmeni = nullptr;

@@ -1,12 +1,13 @@
 #include "main.h"
 
+#include "UygulamaServisleri.h"
 #include "ZelvanoUygulamasi.h"
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
 #include "host/HostServisi.h"
-#include "goruntuleyici/SonBaglanilanlar.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
 #include "arayuz/kabuk/UygulamaKabugu.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
@@ -40,12 +41,12 @@ namespace {
 // The window of an outgoing connection; closing it closes the viewer.
 class GoruntuleyiciPenceresi : public QWidget {
  public:
-  GoruntuleyiciPenceresi(HostServisi& host, GoruntuleyiciServisi& servis) : _host(host) {
+  GoruntuleyiciPenceresi(GoruntuleyiciYoneticisi& yonetici, GoruntuleyiciServisi& servis) : _yonetici(yonetici) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Zelvano — ") + numaraBicimi(servis.cihazNo));
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(0, 0, 0, 0);
-    duzen->addWidget(new GoruntuleyiciEkrani(host, servis, this));
+    duzen->addWidget(new GoruntuleyiciEkrani(yonetici, servis, this));
     resize(1024, 640);
     // The host may close the viewer itself (a new attempt, shutdown): the window goes with it.
     connect(&servis, &QObject::destroyed, this, [this] {
@@ -58,13 +59,13 @@ class GoruntuleyiciPenceresi : public QWidget {
   void closeEvent(QCloseEvent* e) override {
     if (!_kapaniyor) {
       _kapaniyor = true;
-      HataKancalari::arkaplanda(_host.goruntuleyiciKapat());
+      HataKancalari::arkaplanda(_yonetici.kapat());
     }
     e->accept();
   }
 
  private:
-  HostServisi& _host;
+  GoruntuleyiciYoneticisi& _yonetici;
   bool _kapaniyor = false;
 };
 
@@ -73,9 +74,9 @@ std::unique_ptr<Ayarlar>& ayarlarNesnesi() {
   static std::unique_ptr<Ayarlar> a;
   return a;
 }
-HostServisi*& hostNesnesi() {
-  static HostServisi* h = nullptr;
-  return h;
+UygulamaServisleri*& servislerNesnesi() {
+  static UygulamaServisleri* s = nullptr;
+  return s;
 }
 }  // namespace
 
@@ -88,9 +89,10 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
   Ayarlar& ayarlar = *ayarlarNesnesi();
   co_await Dil::yukle(ayarlar.dil);
 
-  // 5. The one host service; not started yet.
-  auto* host = new HostServisi(ayarlar, QCoreApplication::instance());
-  hostNesnesi() = host;
+  // 5. The one host service (with the viewer, the account and the favourites); not started yet.
+  auto* servisler = new UygulamaServisleri(ayarlar, QCoreApplication::instance());
+  servislerNesnesi() = servisler;
+  HostServisi* host = &servisler->host;
 
   // 6. Failure hooks: toolkit messages and uncaught failures go to error reporting.
   HataKancalari::kur([host](const QString& kategori, const QString& metin, const QString& ayrinti) {
@@ -106,14 +108,14 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
     };
   }
 
-  host->goruntuleyiciAcildi = [host](GoruntuleyiciServisi& servis) {
+  servisler->goruntuleyici.acildi = [servisler](GoruntuleyiciServisi& servis) {
     // A process that shows the shell shows the viewer inside it, behind its window tab strip.
     if (UygulamaKabugu::varMi()) return;
-    (new GoruntuleyiciPenceresi(*host, servis))->show();
+    (new GoruntuleyiciPenceresi(servisler->goruntuleyici, servis))->show();
   };
 
   // 8. The application object in the runner's window.
-  auto* uygulama = new ZelvanoUygulamasi(ayarlar, *host, pencere);
+  auto* uygulama = new ZelvanoUygulamasi(servisler->servisler(), pencere);
   if (pencere) {
     if (!pencere->layout()) {
       auto* duzen = new QVBoxLayout(pencere);

@@ -18,8 +18,8 @@
 #include "cekirdek/CihazKimligi.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
-#include "host/HostServisi.h"
-#include "XvfbBaslatici.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
+#include "XvfbEkrani.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -85,10 +85,10 @@ int main(int argc, char** argv) {
     }
   }
   QTemporaryDir klasor;
-  QProcess xvfb;
   // The display must exist before the application connects to it.
-  const QString xEkrani = xvfbBaslat(xvfb, klasor.path(), 1920, 1080);
-  if (xEkrani.isEmpty()) {
+  XvfbEkrani xvfb({.genislik = 1920, .yukseklik = 1080, .baglan = false});
+  const QString xEkrani = xvfb.ad();
+  if (!xvfb.hazir()) {
     std::cerr << "Xvfb başlamadı\n";
     return 2;
   }
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   const QStringList argumanlar = {QStringLiteral("--veri=") + klasor.filePath(QStringLiteral("v")),
                                   QStringLiteral("--sunucu=http://127.0.0.1:9")};
   std::unique_ptr<Ayarlar> ayarlar = QCoro::waitFor(Ayarlar::yukle(argumanlar));
-  HostServisi host(*ayarlar);
+  GoruntuleyiciYoneticisi yonetici(*ayarlar);
   GoruntuleyiciServisi servis(CihazKimligi(std::make_shared<const CihazKimligi::AnahtarCifti>(), QStringLiteral("111222333")),
                               QStringLiteral("http://127.0.0.1:9"), QStringLiteral("1.0"));
   servis.cihazNo = QStringLiteral("123456789");
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
   const std::vector<QImage> kaynak = kareler(8);
 
   QWidget pencere;
-  auto* ekran = new GoruntuleyiciEkrani(host, servis, &pencere);
-  ekran->girdiGonder = [](const nlohmann::ordered_json&) {};
+  auto* ekran = new GoruntuleyiciEkrani(yonetici, servis, &pencere);
+  ekran->girdiGonder = [](const Kontrol::Mesaj&) {};
   int boyamalar = 0;
   struct Sayac : QObject {
     int* n;
@@ -164,14 +164,14 @@ int main(int argc, char** argv) {
     ekran->setGeometry(pencere.rect());
     bekle(1500);
     ekran->setGeometry(pencere.rect());
-    const double cpu0 = surecCpuSn(), x0 = baskaSurecCpuSn(xvfb.processId());
+    const double cpu0 = surecCpuSn(), x0 = baskaSurecCpuSn(xvfb.sunucuPid());
     const int k0 = gonderilen, b0 = boyamalar;
     QElapsedTimer t;
     t.start();
     bekle(sureSn * 1000);
     const double sn = t.elapsed() / 1000.0;
     o.cpu = 100.0 * (surecCpuSn() - cpu0) / sn;
-    o.xCpu = 100.0 * (baskaSurecCpuSn(xvfb.processId()) - x0) / sn;
+    o.xCpu = 100.0 * (baskaSurecCpuSn(xvfb.sunucuPid()) - x0) / sn;
     o.kareHizi = (gonderilen - k0) / sn;
     o.boyamaHizi = (boyamalar - b0) / sn;
     std::printf("%-28s ekran %dx%d: süreç CPU %%%.1f, X sunucusu CPU %%%.1f, %.1f kare/sn verildi, %.1f boyama/sn\n",
@@ -185,7 +185,6 @@ int main(int argc, char** argv) {
                  {"kareHizi", std::round(o.kareHizi * 10) / 10}, {"boyamaHizi", std::round(o.boyamaHizi * 10) / 10}});
   std::cout << j.dump() << std::endl;
   delete ekran;
-  xvfb.terminate();
-  xvfb.waitForFinished(3000);
+  xvfb.durdur();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "arayuz/AnaEkran.h"
 
 #include "arayuz/BaglantiSorunu.h"
+#include "arayuz/BildirDiyalogu.h"
 #include "arayuz/Bildirim.h"
 #include "arayuz/DilSecici.h"
 #include "arayuz/IstekKarti.h"
@@ -8,7 +9,7 @@
 #include "arayuz/Kutu.h"
 #include "arayuz/KvkkEkrani.h"
 #include "arayuz/OturumSeridi.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "arayuz/SeritDenetcisi.h"
 #include "arayuz/kabuk/UygulamaKabugu.h"
 #include "cekirdek/Ayarlar.h"
@@ -30,8 +31,8 @@
 int AnaEkran::bildirimSuresiMs = 6000;
 QString AnaEkran::destekAdresi = QStringLiteral("https://zelvano.com/destek");
 
-AnaEkran::AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
-    : QWidget(ust), _ayarlarNesnesi(ayarlar), _host(host) {
+AnaEkran::AnaEkran(Servisler servisler, QWidget* ust)
+    : QWidget(ust), _servisler(servisler), _ayarlarNesnesi(servisler.ayarlar), _host(servisler.host) {
   setObjectName(QStringLiteral("anaEkran"));
   _duzen = new QVBoxLayout(this);
   _duzen->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +44,7 @@ AnaEkran::AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust)
 }
 
 QWidget* AnaEkran::_dilSeciciKur() {
-  return new _DilSecici(_ayarlarNesnesi.dil, [this](std::optional<QString> secim) {
+  return new DilSecici(_ayarlarNesnesi.dil, [this](std::optional<QString> secim) {
     _ayarlarNesnesi.dil = secim;
     HataKancalari::arkaplanda([](Ayarlar& a, std::optional<QString> s) -> QCoro::Task<void> {
       // A failed write is not caught here: the failure hook reports it.
@@ -54,10 +55,10 @@ QWidget* AnaEkran::_dilSeciciKur() {
 }
 
 KvkkEkrani* AnaEkran::kvkkEkrani() const { return _kvkk; }
-_OturumSeridi* AnaEkran::serit() const { return _serit; }
-_KompaktPanel* AnaEkran::kompaktPanel() const { return _kompakt; }
-_BaglantiSorunu* AnaEkran::baglantiSorunu() const { return _sorun; }
-_IstekKarti* AnaEkran::istekKarti() const {
+OturumSeridi* AnaEkran::serit() const { return _serit; }
+KompaktPanel* AnaEkran::kompaktPanel() const { return _kompakt; }
+BaglantiSorunu* AnaEkran::baglantiSorunu() const { return _sorun; }
+IstekKarti* AnaEkran::istekKarti() const {
   if (_kompakt) return _kompakt->istekKarti();
   return _istek;
 }
@@ -113,15 +114,17 @@ void AnaEkran::_icerikKur(Icerik yeni) {
       _gecerli = _kvkk = new KvkkEkrani(_host, _dilSeciciKur(), this);
       break;
     case Icerik::serit:
-      _gecerli = _serit = new _OturumSeridi(_host, this);
+      _gecerli = _serit = new OturumSeridi(_host, this);
+      connect(_serit, &OturumSeridi::kesVeBildirIstendi, this,
+              [this] { HataKancalari::arkaplanda(kesVeBildir(&_host, QPointer<QWidget>(this))); });
       break;
     case Icerik::kompakt:
-      _gecerli = _kompakt = new _KompaktPanel(
+      _gecerli = _kompakt = new KompaktPanel(
           _ayarlarNesnesi, _host, [this] { destegeGit(); },
           [this] { HataKancalari::arkaplanda(_ayarlar(QPointer<QWidget>(this), &_ayarlarNesnesi)); }, this);
       break;
     case Icerik::kabuk:
-      _gecerli = _kabuk = new UygulamaKabugu(_ayarlarNesnesi, _host, {}, this);
+      _gecerli = _kabuk = new UygulamaKabugu(_servisler, {}, this);
       PencereBoyutu::kabukKipi = true;
       break;
   }
@@ -135,9 +138,9 @@ void AnaEkran::_kartlariYenile() {
   auto* kabuk = qobject_cast<UygulamaKabugu*>(_kabuk.data());
   if (!kabuk) return;
   bool degisti = false;
-  const bool sorunVar = _BaglantiSorunu::gerekli(_host);
+  const bool sorunVar = BaglantiSorunu::gerekli(_host);
   if (sorunVar && !_sorun) {
-    _sorun = new _BaglantiSorunu(_host);  // reads the host's error on each change by itself
+    _sorun = new BaglantiSorunu(_host);  // reads the host's error on each change by itself
     degisti = true;
   } else if (!sorunVar && _sorun) {
     _sorun = nullptr;  // the shell deletes the cards it no longer receives
@@ -150,7 +153,7 @@ void AnaEkran::_kartlariYenile() {
     degisti = true;
   }
   if (istekVar && !_istek) {
-    _istek = new _IstekKarti(_host, _host.yetenekler().kontrol);
+    _istek = new IstekKarti(_host, _host.yetenekler().kontrol);
     degisti = true;
   }
   if (!degisti) return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "arayuz/Servisler.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -8,10 +10,10 @@ class HostServisi;
 class KvkkEkrani;
 class QLabel;
 class QVBoxLayout;
-class _IstekKarti;
-class _KompaktPanel;
-class _OturumSeridi;
-class _BaglantiSorunu;
+class IstekKarti;
+class KompaktPanel;
+class OturumSeridi;
+class BaglantiSorunu;
 
 // Home screen of the window. On every change of the host service it chooses
 // what fills the window: the consent screen while notices wait, the session
@@ -22,7 +24,7 @@ class _BaglantiSorunu;
 class AnaEkran : public QWidget {
   Q_OBJECT
  public:
-  AnaEkran(Ayarlar& ayarlar, HostServisi& host, QWidget* ust = nullptr);
+  explicit AnaEkran(Servisler servisler, QWidget* ust = nullptr);
   // How long a notice stays on screen; tests shorten it.
   static int bildirimSuresiMs;
   // The service's web site behind "Destek"; an address that does not parse does nothing.
@@ -35,11 +37,11 @@ class AnaEkran : public QWidget {
 
   // What is on screen now (none when absent).
   KvkkEkrani* kvkkEkrani() const;
-  _OturumSeridi* serit() const;
-  _KompaktPanel* kompaktPanel() const;
+  OturumSeridi* serit() const;
+  KompaktPanel* kompaktPanel() const;
   QWidget* evIcerigi() const { return _kabuk; }
-  _BaglantiSorunu* baglantiSorunu() const;
-  _IstekKarti* istekKarti() const;
+  BaglantiSorunu* baglantiSorunu() const;
+  IstekKarti* istekKarti() const;
   // The notice showing now, or none.
   QLabel* bildirim() const;
 
@@ -56,6 +58,7 @@ class AnaEkran : public QWidget {
   void _kartlariYenile();
   QWidget* _dilSeciciKur();
 
+  Servisler _servisler;
   Ayarlar& _ayarlarNesnesi;
   HostServisi& _host;
   Icerik _icerik;
@@ -63,9 +66,9 @@ class AnaEkran : public QWidget {
   QVBoxLayout* _duzen;
   QPointer<QWidget> _gecerli;
   QPointer<KvkkEkrani> _kvkk;
-  QPointer<_OturumSeridi> _serit;
-  QPointer<_KompaktPanel> _kompakt;
+  QPointer<OturumSeridi> _serit;
+  QPointer<KompaktPanel> _kompakt;
   QPointer<QWidget> _kabuk;
-  QPointer<_BaglantiSorunu> _sorun;
-  QPointer<_IstekKarti> _istek;
+  QPointer<BaglantiSorunu> _sorun;
+  QPointer<IstekKarti> _istek;
 };

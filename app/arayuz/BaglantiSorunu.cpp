@@ -20,7 +20,7 @@ QString renkAdi(const QColor& c) {
 }
 }  // namespace
 
-_BaglantiSorunu::_BaglantiSorunu(HostServisi& host, QWidget* ust) : QFrame(ust), _host(host) {
+BaglantiSorunu::BaglantiSorunu(HostServisi& host, QWidget* ust) : QFrame(ust), _host(host) {
   setObjectName(QStringLiteral("baglantiSorunu"));
   const ZelvanoTema::Uyari renk = ZelvanoTema::uyari(ZelvanoTema::etkinKoyuMu());
   auto* satir = new QHBoxLayout(this);
@@ -46,15 +46,15 @@ _BaglantiSorunu::_BaglantiSorunu(HostServisi& host, QWidget* ust) : QFrame(ust),
   connect(_dugme, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.baslat()); });
   satir->addWidget(_dugme, 0, Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-  connect(&host, &HostServisi::degisti, this, &_BaglantiSorunu::yenile);
+  connect(&host, &HostServisi::degisti, this, &BaglantiSorunu::yenile);
   yenile();
 }
 
-bool _BaglantiSorunu::gerekli(const HostServisi& host) {
+bool BaglantiSorunu::gerekli(const HostServisi& host) {
   return host.durum == HostDurum::hata || host.durum == HostDurum::baglantiYok;
 }
 
-QString _BaglantiSorunu::metinHtml(const HostServisi& host) {
+QString BaglantiSorunu::metinHtml(const HostServisi& host) {
   QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
   if (!host.hata || host.hata->isEmpty()) return html;
   // The failure in plain words; its code, when it was recognised, in small print.
@@ -65,14 +65,14 @@ QString _BaglantiSorunu::metinHtml(const HostServisi& host) {
   return html;
 }
 
-QString _BaglantiSorunu::metin() const { return _metin->text(); }
+QString BaglantiSorunu::metin() const { return _metin->text(); }
 
-void _BaglantiSorunu::yenile() {
+void BaglantiSorunu::yenile() {
   const QString html = metinHtml(_host);
   if (_metin->text() != html) _metin->setText(html);
 }
 
-void _BaglantiSorunu::paintEvent(QPaintEvent*) {
+void BaglantiSorunu::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Uyari renk = ZelvanoTema::uyari(ZelvanoTema::etkinKoyuMu());
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

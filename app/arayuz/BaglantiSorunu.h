@@ -8,10 +8,10 @@ class HostServisi;
 class QLabel;
 class QPushButton;
 
-class _BaglantiSorunu : public QFrame {
+class BaglantiSorunu : public QFrame {
   Q_OBJECT
  public:
-  explicit _BaglantiSorunu(HostServisi& host, QWidget* ust = nullptr);
+  explicit BaglantiSorunu(HostServisi& host, QWidget* ust = nullptr);
 
   // Whether the host's state calls for the banner (failed, or no connection).
   static bool gerekli(const HostServisi& host);

@@ -33,7 +33,7 @@ void yildiz(QPainter& p, QPointF merkez, double dis, double ic, const QColor& re
 
 }  // namespace
 
-void _BayrakCizici::ciz(QPainter& p, const QRectF& a, const QString& kodTam) {
+void BayrakCizici::ciz(QPainter& p, const QRectF& a, const QString& kodTam) {
   const QString kod = kodTam.section(QLatin1Char('-'), 0, 0);
   const double w = a.width(), h = a.height(), x = a.left(), y = a.top();
   p.save();
@@ -87,7 +87,7 @@ void kutuluCiz(QPainter& p, const QRectF& a, const QString& kod) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setClipPath(kutu);
-  _BayrakCizici::ciz(p, a, kod);
+  BayrakCizici::ciz(p, a, kod);
   p.restore();
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // Painted flag of a language code, 20 x 14 with rounded corners.
-class _BayrakCizici {
+class BayrakCizici {
  public:
   // Paints the flag into `alan` (already clipped to the rounded box by the caller).
   static void ciz(QPainter& p, const QRectF& alan, const QString& kod);

@@ -1,8 +1,8 @@
 #include "arayuz/BildirDiyalogu.h"
 
-#include "arayuz/AnaEkran.h"
+#include "arayuz/Bildirim.h"
 #include "arayuz/Kutu.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "dil/Dil.h"
 #include "host/HostServisi.h"
 
@@ -18,14 +18,14 @@
 
 #include <chrono>
 
-std::vector<std::pair<int, QString>> _BildirDiyalogu::kategoriler() {
+std::vector<std::pair<int, QString>> BildirDiyalogu::kategoriler() {
   return {{1, t("Dolandırıcılık (banka, polis, kargo vb. gibi davrandı; para/bilgi istedi)")},
           {2, t("İzin vermediğim işlem yaptı")},
           {3, t("Taciz, tehdit veya uygunsuz davranış")},
           {9, t("Diğer")}};
 }
 
-_BildirDiyalogu::_BildirDiyalogu(const QString& ad, QWidget* ust) : QDialog(ust) {
+BildirDiyalogu::BildirDiyalogu(const QString& ad, QWidget* ust) : QDialog(ust) {
   setObjectName(QStringLiteral("bildirDiyalogu"));
   setWindowTitle(t("Kötüye kullanımı bildir"));
   setModal(true);
@@ -84,7 +84,7 @@ _BildirDiyalogu::_BildirDiyalogu(const QString& ad, QWidget* ust) : QDialog(ust)
   _sayac->setAlignment(Qt::AlignTrailing);
   yaziStili(_sayac, 11, 400, r.gri);
   dikey->addWidget(_sayac);
-  connect(_aciklama, &QPlainTextEdit::textChanged, this, &_BildirDiyalogu::_sinirla);
+  connect(_aciklama, &QPlainTextEdit::textChanged, this, &BildirDiyalogu::_sinirla);
   _sinirla();
 
   auto* tavsiye = new QLabel(
@@ -112,7 +112,7 @@ _BildirDiyalogu::_BildirDiyalogu(const QString& ad, QWidget* ust) : QDialog(ust)
   connect(_bildir, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void _BildirDiyalogu::_sinirla() {
+void BildirDiyalogu::_sinirla() {
   const QString metin = _aciklama->toPlainText();
   if (metin.size() > enFazlaKarakter) {
     // Typing or pasting past the limit keeps the first 1,000 characters.
@@ -123,7 +123,7 @@ void _BildirDiyalogu::_sinirla() {
   _sayac->setText(QStringLiteral("%1 / %2").arg(_aciklama->toPlainText().size()).arg(enFazlaKarakter));
 }
 
-bool _BildirDiyalogu::eventFilter(QObject* o, QEvent* e) {
+bool BildirDiyalogu::eventFilter(QObject* o, QEvent* e) {
   // A click on a choice's text chooses it, as it would on a radio button's own text.
   if (e->type() == QEvent::MouseButtonRelease) {
     const int i = _etiketler.indexOf(qobject_cast<QLabel*>(o));
@@ -132,12 +132,12 @@ bool _BildirDiyalogu::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-int _BildirDiyalogu::kategori() const { return _grup->checkedId() > 0 ? _grup->checkedId() : 1; }
+int BildirDiyalogu::kategori() const { return _grup->checkedId() > 0 ? _grup->checkedId() : 1; }
 
-QString _BildirDiyalogu::aciklama() const { return _aciklama->toPlainText().trimmed().left(enFazlaKarakter); }
+QString BildirDiyalogu::aciklama() const { return _aciklama->toPlainText().trimmed().left(enFazlaKarakter); }
 
 QCoro::Task<void> bildirDiyalogu(QPointer<QWidget> baglam, HostServisi* host, QString oturum, QString ad) {
-  QPointer<_BildirDiyalogu> d = new _BildirDiyalogu(ad, baglam ? baglam->window() : nullptr);
+  QPointer<BildirDiyalogu> d = new BildirDiyalogu(ad, baglam ? baglam->window() : nullptr);
   d->setAttribute(Qt::WA_DeleteOnClose, false);
   d->open();
   d->raise();
@@ -149,7 +149,7 @@ QCoro::Task<void> bildirDiyalogu(QPointer<QWidget> baglam, HostServisi* host, QS
   d->deleteLater();
   if (sonuc != QDialog::Accepted) co_return;
   const std::pair<bool, QString> yanit = co_await host->kotuyeKullanimBildir(oturum, kategori, aciklama);
-  if (baglam) AnaEkran::bildirimGoster(baglam, yanit.second, 8000);
+  if (baglam) Bildirim::goster(baglam, yanit.second, 8000);
 }
 
 QCoro::Task<void> kesVeBildir(HostServisi* host, QPointer<QWidget> baglam) {

@@ -15,14 +15,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-class _BildirDiyalogu : public QDialog {
+class BildirDiyalogu : public QDialog {
   Q_OBJECT
  public:
   static constexpr int enFazlaKarakter = 1000;
   // Category values sent to the server, in the order shown.
   static std::vector<std::pair<int, QString>> kategoriler();
 
-  _BildirDiyalogu(const QString& ad, QWidget* ust = nullptr);
+  BildirDiyalogu(const QString& ad, QWidget* ust = nullptr);
 
   int kategori() const;
   // The description as sent: trimmed, at most 1,000 characters.

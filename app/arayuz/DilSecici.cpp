@@ -6,7 +6,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
-_DilSecici::_DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget* ust)
+DilSecici::DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget* ust)
     : QToolButton(ust), _secim(std::move(kayitliSecim)), _secildi(std::move(secildi)), _menu(new QMenu(this)) {
   setObjectName(QStringLiteral("dilSecici"));
   const QString kod = Dil::kod();
@@ -38,4 +38,4 @@ _DilSecici::_DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidg
   setMenu(_menu);
 }
 
-QString _DilSecici::isaretliDeger() const { return _secim.value_or(QString()); }
+QString DilSecici::isaretliDeger() const { return _secim.value_or(QString()); }

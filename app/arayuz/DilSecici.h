@@ -7,11 +7,11 @@ class QMenu;
 
 // Language picker of the top bar: flag and code of the current language, a
 // menu with the device language first and then every language of the table.
-class _DilSecici : public QToolButton {
+class DilSecici : public QToolButton {
   Q_OBJECT
  public:
   using Secim = std::function<void(std::optional<QString>)>;
-  _DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget* ust = nullptr);
+  DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget* ust = nullptr);
 
   // Value of the entry with the check mark: the stored choice, or "" for the device language.
   QString isaretliDeger() const;

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-void _GoogleCizer::ciz(QPainter& p, const QRectF& a) {
+void GoogleCizer::ciz(QPainter& p, const QRectF& a) {
   const qreal k = 0.2 * a.width();
   const QRectF yay = a.adjusted(k / 2, k / 2, -k / 2, -k / 2);
   p.save();
@@ -23,21 +23,21 @@ void _GoogleCizer::ciz(QPainter& p, const QRectF& a) {
   p.restore();
 }
 
-_GoogleLogosu::_GoogleLogosu(QWidget* ust) : QWidget(ust) { setFixedSize(18, 18); }
+GoogleLogosu::GoogleLogosu(QWidget* ust) : QWidget(ust) { setFixedSize(18, 18); }
 
-void _GoogleLogosu::paintEvent(QPaintEvent*) {
+void GoogleLogosu::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  _GoogleCizer::ciz(p, QRectF(0, 0, width(), height()));
+  GoogleCizer::ciz(p, QRectF(0, 0, width(), height()));
 }
 
-QIcon _GoogleLogosu::ikon() {
+QIcon GoogleLogosu::ikon() {
   QIcon ikon;
   for (qreal olcek : {1.0, 2.0}) {
     QPixmap pm(QSize(18, 18) * olcek);
     pm.setDevicePixelRatio(olcek);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    _GoogleCizer::ciz(p, QRectF(0, 0, 18, 18));
+    GoogleCizer::ciz(p, QRectF(0, 0, 18, 18));
     p.end();
     ikon.addPixmap(pm);
   }

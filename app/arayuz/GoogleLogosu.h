@@ -3,16 +3,16 @@
 #include <QWidget>
 
 // Paints the four-colour "G" into a square.
-class _GoogleCizer {
+class GoogleCizer {
  public:
   static void ciz(QPainter& p, const QRectF& alan);
 };
 
 // The Google logo of the sign-in button, 18 x 18.
-class _GoogleLogosu : public QWidget {
+class GoogleLogosu : public QWidget {
   Q_OBJECT
  public:
-  explicit _GoogleLogosu(QWidget* ust = nullptr);
+  explicit GoogleLogosu(QWidget* ust = nullptr);
   QSize sizeHint() const override { return {18, 18}; }
   static QIcon ikon();
 

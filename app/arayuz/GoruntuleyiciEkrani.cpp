@@ -1,15 +1,15 @@
 #include "arayuz/GoruntuleyiciEkrani.h"
 
 #include "arayuz/GoruntuleyiciParcalari.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/Saat.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
-#include "goruntuleyici/TusKodlari.h"
-#include "host/HostServisi.h"
+#include "platform/TusKodlari.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -25,35 +25,12 @@
 #include <algorithm>
 #include <cmath>
 
-using Json = nlohmann::ordered_json;
 
 namespace {
 
-double dortHane(double v) { return std::round(v * 10000.0) / 10000.0; }
-
-Json fareMesaji(const QPointF& n) {
-  Json m;
-  m["t"] = "fare";
-  m["x"] = dortHane(n.x());
-  m["y"] = dortHane(n.y());
-  return m;
-}
-
-Json tusMesaji(bool bas, const QString& kod) {
-  Json m;
-  m["t"] = "tus";
-  m["d"] = bas ? "bas" : "birak";
-  m["k"] = kod.toStdString();
-  return m;
-}
-
-Json dugmeMesaji(bool bas, int no) {
-  Json m;
-  m["t"] = "dugme";
-  m["d"] = bas ? "bas" : "birak";
-  m["b"] = no;
-  return m;
-}
+Kontrol::Fare fareMesaji(const QPointF& n) { return {n.x(), n.y()}; }
+Kontrol::Tus tusMesaji(bool bas, const QString& kod) { return {kod, bas}; }
+Kontrol::Dugme dugmeMesaji(bool bas, int no) { return {no, bas}; }
 
 QString yuzde(double yakinlik) { return QStringLiteral("%") + QString::number(std::lround(yakinlik * 100)); }
 
@@ -65,9 +42,9 @@ QString buyukHarf(const QString& s) { return Dil::locale().toUpper(s); }
 // Fades a floating piece in or out in 150 ms. While fully shown it draws
 // without the effect, so the picture under it costs nothing extra; while
 // hidden it is hidden, so it ignores the pointer.
-class _Solma : public QObject {
+class Solma : public QObject {
  public:
-  explicit _Solma(QWidget* w) : QObject(w), _w(w) {
+  explicit Solma(QWidget* w) : QObject(w), _w(w) {
     _etki = new QGraphicsOpacityEffect(w);
     _etki->setOpacity(1.0);
     _etki->setEnabled(false);
@@ -103,8 +80,8 @@ class _Solma : public QObject {
   bool _hedef = true;
 };
 
-GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi& servis, QWidget* ust)
-    : QWidget(ust), _host(host), _servis(&servis), _saat(&Saat::sistem()) {
+GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, GoruntuleyiciServisi& servis, QWidget* ust)
+    : QWidget(ust), _yonetici(yonetici), _servis(&servis), _saat(&Saat::sistem()) {
   setObjectName(QStringLiteral("goruntuleyici"));
   // Every pixel is painted each time (picture, black bars or the page).
   setAttribute(Qt::WA_OpaquePaintEvent, true);
@@ -113,7 +90,7 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi
   setMinimumSize(480, 320);
   _numaraMetni = numaraBicimi(servis.cihazNo);
 
-  girdiGonder = [this](const Json& m) {
+  girdiGonder = [this](const Kontrol::Mesaj& m) {
     if (_servis) _servis->girdi(m);
   };
   panoGonder = [s = QPointer<GoruntuleyiciServisi>(&servis)]() -> QCoro::Task<void> {
@@ -144,7 +121,7 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi
   auto* k = new QVBoxLayout(_kart);
   k->setContentsMargins(28, 26, 28, 22);
   k->setSpacing(8);
-  _kartSimge = new _SimgeAlani(52, _kart);
+  _kartSimge = new SimgeAlani(52, _kart);
   _kartBaslik = new QLabel(_kart);
   _kartBaslik->setObjectName(QStringLiteral("kartBasligi"));
   _kartBaslik->setProperty("rol", "baslik");
@@ -194,7 +171,7 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi
     if (_servis) HataKancalari::arkaplanda(_servis->parolaGonder(_parola->text()));
   };
   connect(_parola, &QLineEdit::returnPressed, this, parolaGonder);
-  connect(_birinci, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.goruntuleyiciKapat()); });
+  connect(_birinci, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_yonetici.kapat()); });
   connect(_ikinci, &QPushButton::clicked, this, [this, parolaGonder] {
     if (!_servis) return;
     if (_servis->durum == GoruntuleyiciDurum::parolaGerekli) {
@@ -204,44 +181,44 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi
     // "Tekrar dene": a new viewer for the same number with an empty password.
     // Closing the viewer ends this screen too: the task holds only what it needs.
     const QString no = _servis->cihazNo;
-    HataKancalari::arkaplanda([](HostServisi& h, QString no) -> QCoro::Task<void> {
-      co_await h.goruntuleyiciKapat();
+    HataKancalari::arkaplanda([](GoruntuleyiciYoneticisi& y, QString no) -> QCoro::Task<void> {
+      co_await y.kapat();
       const QString bos;
-      co_await h.uzakBaglan(no, bos);
-    }(_host, no));
+      co_await y.uzakBaglan(no, bos);
+    }(_yonetici, no));
   });
 
   // --- connected layout: notices, fit button, toolbar and menu over the picture
-  _girisRozeti = new _Rozet(GoruntuSimgesi::kilit,
+  _girisRozeti = new GoruntuRozeti(GoruntuSimgesi::kilit,
                             t("Karşı bilgisayar giriş ekranında. Art arda yanlış Windows parolası hesabı kilitleyebilir."),
                             this);
-  _sinyalRozeti = new _Rozet(GoruntuSimgesi::esitle, t("Sunucu bağlantısı yenileniyor; görüntü sürüyor…"), this);
+  _sinyalRozeti = new GoruntuRozeti(GoruntuSimgesi::esitle, t("Sunucu bağlantısı yenileniyor; görüntü sürüyor…"), this);
   _girisRozeti->hide();
   _sinyalRozeti->hide();
 
-  _sigdir = new _CubukDugmesi(GoruntuSimgesi::sigdir, yuzde(1), t("Sığdır"), this);
+  _sigdir = new CubukDugmesi(GoruntuSimgesi::sigdir, yuzde(1), t("Sığdır"), this);
   _sigdir->setObjectName(QStringLiteral("sigdirDugmesi"));
   connect(_sigdir, &QAbstractButton::clicked, this, [this] { sigdir(); });
   _sigdir->zeminAyarla(true);
   _sigdir->hide();
 
-  _cubuk = new _YuzenCubuk(this);
+  _cubuk = new YuzenCubuk(this);
   _cubuk->menuDugmesi()->setToolTip(t("Menü"));
   _cubuk->bitirDugmesi()->setText(t("Bitir"));
   _cubuk->bitirDugmesi()->setToolTip(t("Bağlantıyı bitir"));
   _cubuk->bitirDugmesi()->setFixedSize(_cubuk->bitirDugmesi()->sizeHint());
-  connect(_cubuk, &_YuzenCubuk::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  connect(_cubuk, &YuzenCubuk::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
   connect(_cubuk->menuDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::menuAcKapat);
   connect(_cubuk->tamEkranDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::_tamEkran);
   connect(_cubuk->bitirDugmesi(), &QAbstractButton::clicked, this,
-          [this] { HataKancalari::arkaplanda(_host.goruntuleyiciKapat()); });
+          [this] { HataKancalari::arkaplanda(_yonetici.kapat()); });
   _cubuk->hide();
 
-  _menu = new _Menu(this);
-  connect(_menu, &_Menu::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  _menu = new Menu(this);
+  connect(_menu, &Menu::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
   _menu->hide();
-  _cubukSolma = std::make_unique<_Solma>(_cubuk);
-  _menuSolma = std::make_unique<_Solma>(_menu);
+  _cubukSolma = std::make_unique<Solma>(_cubuk);
+  _menuSolma = std::make_unique<Solma>(_menu);
 
   // Pointer moves go out at most once per display frame, always the latest.
   _hareketZamanlayici.setSingleShot(true);
@@ -364,9 +341,9 @@ QList<QPushButton*> GoruntuleyiciEkrani::kartDugmeleri() const {
   return l;
 }
 
-QList<_Rozet*> GoruntuleyiciEkrani::rozetler() const {
-  QList<_Rozet*> l;
-  for (_Rozet* r : {_girisRozeti, _sinyalRozeti})
+QList<GoruntuRozeti*> GoruntuleyiciEkrani::rozetler() const {
+  QList<GoruntuRozeti*> l;
+  for (GoruntuRozeti* r : {_girisRozeti, _sinyalRozeti})
     if (!r->isHidden()) l << r;
   return l;
 }
@@ -438,7 +415,7 @@ void GoruntuleyiciEkrani::_yerlestir() {
   _menu->setGeometry((W - _menu->width()) / 2, menuUst, _menu->width(), menuH);
 
   int y = 56 + ust;
-  for (_Rozet* r : {_girisRozeti, _sinyalRozeti}) {
+  for (GoruntuRozeti* r : {_girisRozeti, _sinyalRozeti}) {
     if (r->isHidden()) continue;
     const QSize b = r->boyut(std::min(560, W - 32));
     r->setGeometry((W - b.width()) / 2, y, b.width(), b.height());
@@ -610,7 +587,7 @@ int GoruntuleyiciEkrani::_ustBosluk() const {
 
 bool GoruntuleyiciEkrani::_girdiAcik() const { return _servis && _servis->_girdiAcik(); }
 
-void GoruntuleyiciEkrani::_gonder(const Json& m) {
+void GoruntuleyiciEkrani::_gonder(const Kontrol::Mesaj& m) {
   if (_girdiAcik() && girdiGonder) girdiGonder(m);
 }
 
@@ -679,11 +656,7 @@ void GoruntuleyiciEkrani::wheelEvent(QWheelEvent* e) {
     _olcekle(_yakinlik * (delta.y() >= 0 ? 0.8 : 1.25), e->position());
     return;
   }
-  Json m;
-  m["t"] = "tekerlek";
-  m["dx"] = std::lround(delta.x() * 6);
-  m["dy"] = std::lround(delta.y() * 6);
-  _gonder(m);
+  _gonder(Kontrol::Tekerlek{int(std::lround(delta.x() * 6)), int(std::lround(delta.y() * 6))});
 }
 
 bool GoruntuleyiciEkrani::event(QEvent* e) {
@@ -723,7 +696,7 @@ void GoruntuleyiciEkrani::_tus(QKeyEvent* e) {
   _zincireEkle(yapistir, tusMesaji(basildi, *kod));
 }
 
-void GoruntuleyiciEkrani::_zincireEkle(bool pano, Json mesaj) {
+void GoruntuleyiciEkrani::_zincireEkle(bool pano, Kontrol::Mesaj mesaj) {
   _zincir.push_back(ZincirAdimi{pano, std::move(mesaj)});
   if (!_zincirCalisiyor) HataKancalari::arkaplanda(_zinciriIsle());
 }
@@ -851,7 +824,7 @@ void GoruntuleyiciEkrani::_menuKur() {
     int i = 0;
     for (const UzakEkran& e : s.ekranlar) {
       const QString etiket = e.birincil ? t("Birincil") : e.ad;
-      auto* kart = new _EkranKarti(i + 1, etiket, s.aktifEkran && *s.aktifEkran == e.id, icerik);
+      auto* kart = new EkranKarti(i + 1, etiket, s.aktifEkran && *s.aktifEkran == e.id, icerik);
       kart->setObjectName(QStringLiteral("ekranKarti"));
       const QString id = e.id;
       connect(kart, &QAbstractButton::clicked, this, [this, id] {
@@ -868,14 +841,14 @@ void GoruntuleyiciEkrani::_menuKur() {
   bolum(t("Görünüm"));
   auto* gorunum = new QHBoxLayout;
   gorunum->setSpacing(6);
-  auto* sigdirD = new _MenuDugmesi(t("Sığdır"), GoruntuSimgesi::sigdir, icerik);
+  auto* sigdirD = new MenuDugmesi(t("Sığdır"), GoruntuSimgesi::sigdir, icerik);
   sigdirD->setObjectName(QStringLiteral("menuSigdir"));
   sigdirD->vurguAyarla(_yakinlik == 1.0);
   connect(sigdirD, &QAbstractButton::clicked, this, [this] {
     sigdir();
     menuKapat();
   });
-  auto* gercek = new _MenuDugmesi(t("Gerçek boyut"), GoruntuSimgesi::gercekBoyut, icerik);
+  auto* gercek = new MenuDugmesi(t("Gerçek boyut"), GoruntuSimgesi::gercekBoyut, icerik);
   gercek->setObjectName(QStringLiteral("menuGercekBoyut"));
   connect(gercek, &QAbstractButton::clicked, this, [this] {
     gercekBoyut();
@@ -886,7 +859,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   v->addLayout(gorunum);
   auto* yakin = new QHBoxLayout;
   yakin->setSpacing(6);
-  auto* uzak = new _MenuDugmesi(QString(), GoruntuSimgesi::eksi, icerik);
+  auto* uzak = new MenuDugmesi(QString(), GoruntuSimgesi::eksi, icerik);
   uzak->setObjectName(QStringLiteral("menuUzaklastir"));
   uzak->setToolTip(t("Uzaklaştır"));
   uzak->setFixedWidth(40);
@@ -897,7 +870,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   oran->setAlignment(Qt::AlignCenter);
   oran->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
                           .arg(KoyuKatman::yazi.name()));
-  auto* yakinD = new _MenuDugmesi(QString(), GoruntuSimgesi::arti, icerik);
+  auto* yakinD = new MenuDugmesi(QString(), GoruntuSimgesi::arti, icerik);
   yakinD->setObjectName(QStringLiteral("menuYakinlastir"));
   yakinD->setToolTip(t("Yakınlaştır"));
   yakinD->setFixedWidth(40);
@@ -911,7 +884,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   if (_girdiAcik() && s.uzakPlatform != 3) {
     bolum(t("Kısayollar"));
     for (const Kisayol& k : _kisayollar()) {
-      auto* d = new _MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
+      auto* d = new MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
       d->setObjectName(QStringLiteral("kisayol"));
       connect(d, &QAbstractButton::clicked, this, [this, k] { kisayolGonder(k); });
       v->addWidget(d);
@@ -925,7 +898,7 @@ void GoruntuleyiciEkrani::_menuKur() {
     auto* etiket = new QLabel(t("Fare ve klavye kontrolü"), icerik);
     etiket->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; background: transparent;")
                               .arg(KoyuKatman::yazi.name()));
-    auto* anahtar = new _Anahtar(icerik);
+    auto* anahtar = new Anahtar(icerik);
     anahtar->setObjectName(QStringLiteral("kontrolAnahtari"));
     anahtar->setChecked(s.kontrolAcik);
     connect(anahtar, &QAbstractButton::clicked, this, [this](bool acik) {
@@ -939,7 +912,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   // Connection information.
   bolum(t("Bağlantı bilgisi"));
   const auto satirEkle = [&](const QString& etiket, const QString& deger) {
-    auto* b = new _BilgiSatiri(etiket, deger, icerik);
+    auto* b = new BilgiSatiri(etiket, deger, icerik);
     b->setObjectName(QStringLiteral("bilgiSatiri"));
     v->addWidget(b);
   };

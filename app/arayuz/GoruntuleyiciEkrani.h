@@ -2,6 +2,8 @@
 // Shows one viewer service: a status card until the session is connected,
 // then the remote picture with a floating toolbar and menu, turning local
 // mouse, wheel and keys into control messages for the host.
+#include "protokol/KontrolMesaji.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
@@ -14,31 +16,31 @@
 #include <optional>
 #include <vector>
 
-class HostServisi;
+class GoruntuleyiciYoneticisi;
 class GoruntuleyiciServisi;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
 class Saat;
-class _SimgeAlani;
-class _YuzenCubuk;
-class _Menu;
-class _CubukDugmesi;
-class _Rozet;
-class _Solma;
+class SimgeAlani;
+class YuzenCubuk;
+class Menu;
+class CubukDugmesi;
+class GoruntuRozeti;
+class Solma;
 
 class GoruntuleyiciEkrani : public QWidget {
   Q_OBJECT
  public:
   using Json = nlohmann::ordered_json;
 
-  GoruntuleyiciEkrani(HostServisi& host, GoruntuleyiciServisi& servis, QWidget* ust = nullptr);
+  GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, GoruntuleyiciServisi& servis, QWidget* ust = nullptr);
   ~GoruntuleyiciEkrani() override;
 
   // Where the control messages go: by default the viewer service. The screen
   // applies the input gate before it hands a message over.
-  std::function<void(const Json&)> girdiGonder;
+  std::function<void(const Kontrol::Mesaj&)> girdiGonder;
   std::function<QCoro::Task<void>()> panoGonder;
   // Switches the window's full-screen mode; by default this widget's window.
   std::function<void(bool)> pencereTamEkran;
@@ -92,17 +94,17 @@ class GoruntuleyiciEkrani : public QWidget {
 
   // --- pieces, for the shell and the tests
   QFrame* durumKarti() const { return _kart; }
-  _SimgeAlani* kartSimgesi() const { return _kartSimge; }
+  SimgeAlani* kartSimgesi() const { return _kartSimge; }
   QLabel* kartBasligi() const { return _kartBaslik; }
   QLabel* kartNumarasi() const { return _kartNumara; }
   QLabel* kartMetni() const { return _kartMetin; }
   QLineEdit* parolaAlani() const { return _parola; }
   // The card's visible buttons, in order.
   QList<QPushButton*> kartDugmeleri() const;
-  _YuzenCubuk* cubuk() const { return _cubuk; }
-  _Menu* menu() const { return _menu; }
-  _CubukDugmesi* sigdirDugmesi() const { return _sigdir; }
-  QList<_Rozet*> rozetler() const;
+  YuzenCubuk* cubuk() const { return _cubuk; }
+  Menu* menu() const { return _menu; }
+  CubukDugmesi* sigdirDugmesi() const { return _sigdir; }
+  QList<GoruntuRozeti*> rozetler() const;
   QStringList geciciBildirimler() const;
 
  protected:
@@ -121,7 +123,7 @@ class GoruntuleyiciEkrani : public QWidget {
  private:
   struct ZincirAdimi {
     bool pano = false;
-    Json mesaj;
+    Kontrol::Mesaj mesaj;
   };
   void yenile();
   void _kartYenile();
@@ -132,15 +134,15 @@ class GoruntuleyiciEkrani : public QWidget {
   void _gorunurlukUygula();
   void _kareGeldi();
   QRectF _cizimAlani() const;
-  void _gonder(const Json& m);
+  void _gonder(const Kontrol::Mesaj& m);
   void _fareHareket(QPointF nokta);
   void _dugmeGuncelle(const QMouseEvent* olay);
   void _tus(QKeyEvent* olay);
-  void _zincireEkle(bool pano, Json mesaj);
+  void _zincireEkle(bool pano, Kontrol::Mesaj mesaj);
   QCoro::Task<void> _zinciriIsle();
   void _hareketiGonder();
 
-  HostServisi& _host;
+  GoruntuleyiciYoneticisi& _yonetici;
   QPointer<GoruntuleyiciServisi> _servis;
   Saat* _saat;
   std::shared_ptr<bool> _canli = std::make_shared<bool>(true);
@@ -150,7 +152,7 @@ class GoruntuleyiciEkrani : public QWidget {
 
   // status card
   QFrame* _kart;
-  _SimgeAlani* _kartSimge;
+  SimgeAlani* _kartSimge;
   QLabel* _kartBaslik;
   QLabel* _kartNumara;
   QLabel* _kartMetin;
@@ -159,13 +161,13 @@ class GoruntuleyiciEkrani : public QWidget {
   QPushButton* _ikinci;
 
   // connected layout
-  _YuzenCubuk* _cubuk;
-  _Menu* _menu;
-  _CubukDugmesi* _sigdir;
-  _Rozet* _girisRozeti;
-  _Rozet* _sinyalRozeti;
-  std::unique_ptr<_Solma> _cubukSolma;
-  std::unique_ptr<_Solma> _menuSolma;
+  YuzenCubuk* _cubuk;
+  Menu* _menu;
+  CubukDugmesi* _sigdir;
+  GoruntuRozeti* _girisRozeti;
+  GoruntuRozeti* _sinyalRozeti;
+  std::unique_ptr<Solma> _cubukSolma;
+  std::unique_ptr<Solma> _menuSolma;
   QList<QPointer<QWidget>> _geciciler;
 
   // input state

@@ -159,7 +159,7 @@ void goruntuSimgesiCiz(QPainter& p, const QRectF& alan, GoruntuSimgesi simge, co
 
 // ---------------------------------------------------------------- icon / spinner
 
-_SimgeAlani::_SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) {
+SimgeAlani::SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) {
   setFixedSize(boyut, boyut);
   _dongu.setInterval(33);
   connect(&_dongu, &QTimer::timeout, this, [this] {
@@ -168,7 +168,7 @@ _SimgeAlani::_SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) 
   });
 }
 
-void _SimgeAlani::simgeAyarla(GoruntuSimgesi simge, const QColor& renk) {
+void SimgeAlani::simgeAyarla(GoruntuSimgesi simge, const QColor& renk) {
   _donen = false;
   _simge = simge;
   _renk = renk;
@@ -176,19 +176,19 @@ void _SimgeAlani::simgeAyarla(GoruntuSimgesi simge, const QColor& renk) {
   update();
 }
 
-void _SimgeAlani::donenAyarla(const QColor& renk) {
+void SimgeAlani::donenAyarla(const QColor& renk) {
   _donen = true;
   _renk = renk;
   if (isVisible()) _dongu.start();
   update();
 }
 
-void _SimgeAlani::showEvent(QShowEvent*) {
+void SimgeAlani::showEvent(QShowEvent*) {
   if (_donen) _dongu.start();
 }
-void _SimgeAlani::hideEvent(QHideEvent*) { _dongu.stop(); }
+void SimgeAlani::hideEvent(QHideEvent*) { _dongu.stop(); }
 
-void _SimgeAlani::paintEvent(QPaintEvent*) {
+void SimgeAlani::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
   if (_donen) {
@@ -214,7 +214,7 @@ void _SimgeAlani::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- toolbar
 
-_CubukDugmesi::_CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust)
+CubukDugmesi::CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust)
     : QAbstractButton(ust), _simge(simge) {
   setText(etiket);
   setToolTip(ipucu);
@@ -223,25 +223,25 @@ _CubukDugmesi::_CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const 
   setFixedSize(sizeHint());
 }
 
-void _CubukDugmesi::simgeAyarla(GoruntuSimgesi simge) {
+void CubukDugmesi::simgeAyarla(GoruntuSimgesi simge) {
   _simge = simge;
   update();
 }
-void _CubukDugmesi::renkAyarla(const QColor& renk) {
+void CubukDugmesi::renkAyarla(const QColor& renk) {
   _renk = renk;
   update();
 }
-void _CubukDugmesi::zeminAyarla(bool zemin) {
+void CubukDugmesi::zeminAyarla(bool zemin) {
   _zemin = zemin;
   update();
 }
 
-void _CubukDugmesi::vurguAyarla(bool vurgu) {
+void CubukDugmesi::vurguAyarla(bool vurgu) {
   _vurgu = vurgu;
   update();
 }
 
-QSize _CubukDugmesi::sizeHint() const {
+QSize CubukDugmesi::sizeHint() const {
   if (text().isEmpty()) return {34, 34};
   QFont f = font();
   f.setPixelSize(13);
@@ -249,18 +249,18 @@ QSize _CubukDugmesi::sizeHint() const {
   return {34 + QFontMetrics(f).horizontalAdvance(text()) + 10, 34};
 }
 
-void _CubukDugmesi::enterEvent(QEnterEvent* e) {
+void CubukDugmesi::enterEvent(QEnterEvent* e) {
   _ustunde = true;
   update();
   QAbstractButton::enterEvent(e);
 }
-void _CubukDugmesi::leaveEvent(QEvent* e) {
+void CubukDugmesi::leaveEvent(QEvent* e) {
   _ustunde = false;
   update();
   QAbstractButton::leaveEvent(e);
 }
 
-void _CubukDugmesi::paintEvent(QPaintEvent*) {
+void CubukDugmesi::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
   if (_zemin) yuvarlakKutu(p, rect(), 8, KoyuKatman::arka, KoyuKatman::kenar);
@@ -283,18 +283,18 @@ void _CubukDugmesi::paintEvent(QPaintEvent*) {
   }
 }
 
-_YuzenCubuk::_YuzenCubuk(QWidget* ust) : QFrame(ust) {
+YuzenCubuk::YuzenCubuk(QWidget* ust) : QFrame(ust) {
   setObjectName(QStringLiteral("yuzenCubuk"));
   setAttribute(Qt::WA_StyledBackground, false);
   setMouseTracking(true);
   auto* satir = new QHBoxLayout(this);
   satir->setContentsMargins(5, 4, 5, 4);
   satir->setSpacing(2);
-  _menu = new _CubukDugmesi(GoruntuSimgesi::menu, QString(), QString(), this);
+  _menu = new CubukDugmesi(GoruntuSimgesi::menu, QString(), QString(), this);
   _menu->setObjectName(QStringLiteral("menuDugmesi"));
-  _tamEkran = new _CubukDugmesi(GoruntuSimgesi::tamEkran, QString(), QString(), this);
+  _tamEkran = new CubukDugmesi(GoruntuSimgesi::tamEkran, QString(), QString(), this);
   _tamEkran->setObjectName(QStringLiteral("tamEkranDugmesi"));
-  _bitir = new _CubukDugmesi(GoruntuSimgesi::dur, QString(), QString(), this);
+  _bitir = new CubukDugmesi(GoruntuSimgesi::dur, QString(), QString(), this);
   _bitir->setObjectName(QStringLiteral("bitirDugmesi"));
   _bitir->renkAyarla(QColor(ZelvanoTema::kirmizi));
   auto* ayrac = new QFrame(this);
@@ -310,29 +310,29 @@ _YuzenCubuk::_YuzenCubuk(QWidget* ust) : QFrame(ust) {
   }
 }
 
-void _YuzenCubuk::paintEvent(QPaintEvent*) {
+void YuzenCubuk::paintEvent(QPaintEvent*) {
   QPainter p(this);
   yuvarlakKutu(p, rect(), 10, KoyuKatman::arka, KoyuKatman::kenar);
 }
 
-void _YuzenCubuk::enterEvent(QEnterEvent* e) {
+void YuzenCubuk::enterEvent(QEnterEvent* e) {
   emit uzerinde();
   QFrame::enterEvent(e);
 }
 
-void _YuzenCubuk::mouseMoveEvent(QMouseEvent* e) {
+void YuzenCubuk::mouseMoveEvent(QMouseEvent* e) {
   emit uzerinde();
   QFrame::mouseMoveEvent(e);
 }
 
-bool _YuzenCubuk::eventFilter(QObject* nesne, QEvent* olay) {
+bool YuzenCubuk::eventFilter(QObject* nesne, QEvent* olay) {
   if (olay->type() == QEvent::MouseMove || olay->type() == QEvent::Enter) emit uzerinde();
   return QFrame::eventFilter(nesne, olay);
 }
 
 // ---------------------------------------------------------------- menu
 
-_Menu::_Menu(QWidget* ust) : QFrame(ust) {
+Menu::Menu(QWidget* ust) : QFrame(ust) {
   setObjectName(QStringLiteral("goruntuleyiciMenusu"));
   setFixedWidth(320);
   auto* d = new QVBoxLayout(this);
@@ -354,9 +354,9 @@ _Menu::_Menu(QWidget* ust) : QFrame(ust) {
   d->addWidget(_alan);
 }
 
-QWidget* _Menu::widget() const { return _alan->widget(); }
+QWidget* Menu::widget() const { return _alan->widget(); }
 
-void _Menu::icerikAyarla(QWidget* icerik) {
+void Menu::icerikAyarla(QWidget* icerik) {
   const int konum = _alan->verticalScrollBar()->value();
   QWidget* eski = _alan->takeWidget();
   _alan->setWidget(icerik);
@@ -370,7 +370,7 @@ void _Menu::icerikAyarla(QWidget* icerik) {
   }
 }
 
-int _Menu::icerikYuksekligi() const {
+int Menu::icerikYuksekligi() const {
   QWidget* w = _alan->widget();
   if (!w) return 0;
   const int ic = w->layout() && w->layout()->hasHeightForWidth() ? w->layout()->totalHeightForWidth(width() - 2)
@@ -378,17 +378,17 @@ int _Menu::icerikYuksekligi() const {
   return ic + 2;
 }
 
-void _Menu::paintEvent(QPaintEvent*) {
+void Menu::paintEvent(QPaintEvent*) {
   QPainter p(this);
   yuvarlakKutu(p, rect(), 10, KoyuKatman::arka, KoyuKatman::kenar);
 }
 
-void _Menu::enterEvent(QEnterEvent* e) {
+void Menu::enterEvent(QEnterEvent* e) {
   emit uzerinde();
   QFrame::enterEvent(e);
 }
 
-_BilgiSatiri::_BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust) : QWidget(ust) {
+BilgiSatiri::BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust) : QWidget(ust) {
   auto* satir = new QHBoxLayout(this);
   satir->setContentsMargins(0, 2, 0, 2);
   _etiket = new QLabel(etiket, this);
@@ -404,10 +404,10 @@ _BilgiSatiri::_BilgiSatiri(const QString& etiket, const QString& deger, QWidget*
   satir->addWidget(_deger);
 }
 
-QString _BilgiSatiri::etiket() const { return _etiket->text(); }
-QString _BilgiSatiri::deger() const { return _deger->text(); }
+QString BilgiSatiri::etiket() const { return _etiket->text(); }
+QString BilgiSatiri::deger() const { return _deger->text(); }
 
-_EkranKarti::_EkranKarti(int numara, const QString& etiket, bool aktif, QWidget* ust)
+EkranKarti::EkranKarti(int numara, const QString& etiket, bool aktif, QWidget* ust)
     : QAbstractButton(ust), _numara(numara), _etiket(etiket), _aktif(aktif) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
@@ -415,7 +415,7 @@ _EkranKarti::_EkranKarti(int numara, const QString& etiket, bool aktif, QWidget*
   setMinimumHeight(44);
 }
 
-void _EkranKarti::paintEvent(QPaintEvent*) {
+void EkranKarti::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor marka(ZelvanoTema::marka);
   QColor dolgu = _aktif ? marka : KoyuKatman::arkaVurgu;
@@ -436,7 +436,7 @@ void _EkranKarti::paintEvent(QPaintEvent*) {
              QFontMetrics(f).elidedText(_etiket, Qt::ElideRight, int(yazi.width())));
 }
 
-_MenuDugmesi::_MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust)
+MenuDugmesi::MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust)
     : QAbstractButton(ust), _simge(simge) {
   setText(metin);
   setCursor(Qt::PointingHandCursor);
@@ -444,12 +444,12 @@ _MenuDugmesi::_MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> s
   setMinimumHeight(32);
 }
 
-void _MenuDugmesi::vurguAyarla(bool vurgu) {
+void MenuDugmesi::vurguAyarla(bool vurgu) {
   _vurgu = vurgu;
   update();
 }
 
-QSize _MenuDugmesi::sizeHint() const {
+QSize MenuDugmesi::sizeHint() const {
   QFont f = font();
   f.setPixelSize(13);
   f.setWeight(QFont::DemiBold);
@@ -457,18 +457,18 @@ QSize _MenuDugmesi::sizeHint() const {
   return {(_simge ? 32 : 0) + yazi + (text().isEmpty() ? 0 : 0), 32};
 }
 
-void _MenuDugmesi::enterEvent(QEnterEvent* e) {
+void MenuDugmesi::enterEvent(QEnterEvent* e) {
   _ustunde = true;
   update();
   QAbstractButton::enterEvent(e);
 }
-void _MenuDugmesi::leaveEvent(QEvent* e) {
+void MenuDugmesi::leaveEvent(QEvent* e) {
   _ustunde = false;
   update();
   QAbstractButton::leaveEvent(e);
 }
 
-void _MenuDugmesi::paintEvent(QPaintEvent*) {
+void MenuDugmesi::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor marka(ZelvanoTema::marka);
   QColor dolgu = _vurgu ? marka : KoyuKatman::arkaVurgu;
@@ -493,14 +493,14 @@ void _MenuDugmesi::paintEvent(QPaintEvent*) {
   p.drawText(yazi, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(yazi.width())));
 }
 
-_Anahtar::_Anahtar(QWidget* ust) : QAbstractButton(ust) {
+Anahtar::Anahtar(QWidget* ust) : QAbstractButton(ust) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   setFixedSize(sizeHint());
 }
 
-void _Anahtar::paintEvent(QPaintEvent*) {
+void Anahtar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
   const QRectF iz = QRectF(rect()).adjusted(1, 2, -1, -2);
@@ -515,7 +515,7 @@ void _Anahtar::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- notices
 
-_Rozet::_Rozet(GoruntuSimgesi simge, const QString& metin, QWidget* ust) : QFrame(ust), _simge(simge) {
+GoruntuRozeti::GoruntuRozeti(GoruntuSimgesi simge, const QString& metin, QWidget* ust) : QFrame(ust), _simge(simge) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setMaximumWidth(560);
   auto* satir = new QHBoxLayout(this);
@@ -527,9 +527,9 @@ _Rozet::_Rozet(GoruntuSimgesi simge, const QString& metin, QWidget* ust) : QFram
   satir->addWidget(_metin, 1);
 }
 
-QString _Rozet::metin() const { return _metin->text(); }
+QString GoruntuRozeti::metin() const { return _metin->text(); }
 
-QSize _Rozet::boyut(int enFazla) const {
+QSize GoruntuRozeti::boyut(int enFazla) const {
   _metin->ensurePolished();
   const QMargins m = layout()->contentsMargins();
   const int dogal = _metin->fontMetrics().horizontalAdvance(_metin->text()) + m.left() + m.right() + 4;
@@ -537,7 +537,7 @@ QSize _Rozet::boyut(int enFazla) const {
   return {w, layout()->totalHeightForWidth(w)};
 }
 
-void _Rozet::paintEvent(QPaintEvent*) {
+void GoruntuRozeti::paintEvent(QPaintEvent*) {
   QPainter p(this);
   yuvarlakKutu(p, rect(), 8, KoyuKatman::arka, KoyuKatman::kenar);
   goruntuSimgesiCiz(p, QRectF(13, (height() - 18) / 2.0, 18, 18), _simge, QColor(ZelvanoTema::kehribar));

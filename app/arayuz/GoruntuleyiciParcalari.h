@@ -45,10 +45,10 @@ inline const QColor soluk = QColor(0x8F, 0x9B, 0xAA);
 }  // namespace KoyuKatman
 
 // A painted icon (or a turning arc when it is a spinner).
-class _SimgeAlani : public QWidget {
+class SimgeAlani : public QWidget {
   Q_OBJECT
  public:
-  _SimgeAlani(int boyut, QWidget* ust = nullptr);
+  SimgeAlani(int boyut, QWidget* ust = nullptr);
   void simgeAyarla(GoruntuSimgesi simge, const QColor& renk);
   void donenAyarla(const QColor& renk);
   bool donen() const { return _donen; }
@@ -72,10 +72,10 @@ class _SimgeAlani : public QWidget {
 
 // A toolbar button: icon, optional label, tooltip; highlighted while its
 // function is active.
-class _CubukDugmesi : public QAbstractButton {
+class CubukDugmesi : public QAbstractButton {
   Q_OBJECT
  public:
-  _CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust = nullptr);
+  CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust = nullptr);
   void simgeAyarla(GoruntuSimgesi simge);
   GoruntuSimgesi simge() const { return _simge; }
   void renkAyarla(const QColor& renk);
@@ -99,13 +99,13 @@ class _CubukDugmesi : public QAbstractButton {
 };
 
 // The dark rounded bar with menu, full screen and end buttons.
-class _YuzenCubuk : public QFrame {
+class YuzenCubuk : public QFrame {
   Q_OBJECT
  public:
-  explicit _YuzenCubuk(QWidget* ust = nullptr);
-  _CubukDugmesi* menuDugmesi() const { return _menu; }
-  _CubukDugmesi* tamEkranDugmesi() const { return _tamEkran; }
-  _CubukDugmesi* bitirDugmesi() const { return _bitir; }
+  explicit YuzenCubuk(QWidget* ust = nullptr);
+  CubukDugmesi* menuDugmesi() const { return _menu; }
+  CubukDugmesi* tamEkranDugmesi() const { return _tamEkran; }
+  CubukDugmesi* bitirDugmesi() const { return _bitir; }
 
  signals:
   // The pointer entered or moved over the bar.
@@ -118,17 +118,17 @@ class _YuzenCubuk : public QFrame {
   bool eventFilter(QObject* nesne, QEvent* olay) override;
 
  private:
-  _CubukDugmesi* _menu;
-  _CubukDugmesi* _tamEkran;
-  _CubukDugmesi* _bitir;
+  CubukDugmesi* _menu;
+  CubukDugmesi* _tamEkran;
+  CubukDugmesi* _bitir;
 };
 
 // The menu: a dark scrolling panel 320 pixels wide whose content is rebuilt
 // by the screen.
-class _Menu : public QFrame {
+class Menu : public QFrame {
   Q_OBJECT
  public:
-  explicit _Menu(QWidget* ust = nullptr);
+  explicit Menu(QWidget* ust = nullptr);
   // The current content.
   QWidget* widget() const;
   // Replaces the content, keeping the scroll position.
@@ -148,10 +148,10 @@ class _Menu : public QFrame {
 };
 
 // Label and value in the connection information section.
-class _BilgiSatiri : public QWidget {
+class BilgiSatiri : public QWidget {
   Q_OBJECT
  public:
-  _BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust = nullptr);
+  BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust = nullptr);
   QString etiket() const;
   QString deger() const;
 
@@ -161,10 +161,10 @@ class _BilgiSatiri : public QWidget {
 };
 
 // One remote monitor in the menu: its number and label, highlighted when active.
-class _EkranKarti : public QAbstractButton {
+class EkranKarti : public QAbstractButton {
   Q_OBJECT
  public:
-  _EkranKarti(int numara, const QString& etiket, bool aktif, QWidget* ust = nullptr);
+  EkranKarti(int numara, const QString& etiket, bool aktif, QWidget* ust = nullptr);
   bool aktif() const { return _aktif; }
   QString etiket() const { return _etiket; }
   QSize sizeHint() const override { return {136, 44}; }
@@ -179,10 +179,10 @@ class _EkranKarti : public QAbstractButton {
 };
 
 // A text button of the menu (view and shortcut entries), optionally highlighted.
-class _MenuDugmesi : public QAbstractButton {
+class MenuDugmesi : public QAbstractButton {
   Q_OBJECT
  public:
-  _MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust = nullptr);
+  MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust = nullptr);
   void vurguAyarla(bool vurgu);
   bool vurgulu() const { return _vurgu; }
   QSize sizeHint() const override;
@@ -200,10 +200,10 @@ class _MenuDugmesi : public QAbstractButton {
 };
 
 // A switch that shows a boolean and reports taps.
-class _Anahtar : public QAbstractButton {
+class Anahtar : public QAbstractButton {
   Q_OBJECT
  public:
-  explicit _Anahtar(QWidget* ust = nullptr);
+  explicit Anahtar(QWidget* ust = nullptr);
   QSize sizeHint() const override { return {38, 22}; }
 
  protected:
@@ -211,10 +211,10 @@ class _Anahtar : public QAbstractButton {
 };
 
 // A notice under the toolbar: an amber icon and light text on a dark rounded box.
-class _Rozet : public QFrame {
+class GoruntuRozeti : public QFrame {
   Q_OBJECT
  public:
-  _Rozet(GoruntuSimgesi simge, const QString& metin, QWidget* ust = nullptr);
+  GoruntuRozeti(GoruntuSimgesi simge, const QString& metin, QWidget* ust = nullptr);
   QString metin() const;
   GoruntuSimgesi simge() const { return _simge; }
   // Size for at most `enFazla` pixels of width: as wide as the text needs.

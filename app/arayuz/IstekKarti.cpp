@@ -13,14 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-_IstekKarti::BildirimDiyalogu _IstekKarti::bildirimDiyalogu;
+IstekKarti::BildirimDiyalogu IstekKarti::bildirimDiyalogu;
 
 namespace {
 
 // Round avatar with the viewer's initials.
-class _Avatar : public QWidget {
+class Avatar : public QWidget {
  public:
-  _Avatar(const QString& ad, int boyut, QWidget* ust) : QWidget(ust), _harfler(_basHarfler(ad)) {
+  Avatar(const QString& ad, int boyut, QWidget* ust) : QWidget(ust), _harfler(_basHarfler(ad)) {
     setObjectName(QStringLiteral("avatar"));
     setFixedSize(boyut, boyut);
     setToolTip(ad);
@@ -66,8 +66,8 @@ QCoro::Task<void> reddetVeBildir(HostServisi* host, QPointer<QWidget> pencere, Q
   Isaret isaret(host);  // no braces: GCC 12 mishandles them in coroutines
   co_await host->reddet();
   if (!pencere) co_return;
-  if (_IstekKarti::bildirimDiyalogu)
-    co_await _IstekKarti::bildirimDiyalogu(pencere.data(), oturum, ad);
+  if (IstekKarti::bildirimDiyalogu)
+    co_await IstekKarti::bildirimDiyalogu(pencere.data(), oturum, ad);
   else
     co_await bildirDiyalogu(pencere, host, oturum, ad);
 }
@@ -80,7 +80,7 @@ QString rozetMetni(const BaglantiIstegi& i) {
 
 }  // namespace
 
-_IstekKarti::_IstekKarti(HostServisi& host, bool kontrol, QWidget* ust)
+IstekKarti::IstekKarti(HostServisi& host, bool kontrol, QWidget* ust)
     : Kutu(t("Gelen bağlantı isteği"), Simge::bildirim, nullptr, [] {
         Secenekler s;
         s.vurgu = QColor(ZelvanoTema::marka);
@@ -95,7 +95,7 @@ _IstekKarti::_IstekKarti(HostServisi& host, bool kontrol, QWidget* ust)
   icerikAyarla(_icerikKur(kontrol));
 }
 
-QWidget* _IstekKarti::_icerikKur(bool kontrol) {
+QWidget* IstekKarti::_icerikKur(bool kontrol) {
   const TemaRenkleri r = temaRenkleri();
   const BaglantiIstegi istek = _host.istek.value_or(BaglantiIstegi());
   auto* w = new QWidget(this);
@@ -105,7 +105,7 @@ QWidget* _IstekKarti::_icerikKur(bool kontrol) {
 
   auto* kim = new QHBoxLayout;
   kim->setSpacing(12);
-  kim->addWidget(new _Avatar(istek.istemciAdi, 44, w), 0, Qt::AlignVCenter);
+  kim->addWidget(new Avatar(istek.istemciAdi, 44, w), 0, Qt::AlignVCenter);
   auto* kimSutun = new QVBoxLayout;
   kimSutun->setSpacing(4);
   auto* ad = new QLabel(_yonlu(istek.istemciAdi), w);
@@ -130,7 +130,7 @@ QWidget* _IstekKarti::_icerikKur(bool kontrol) {
   dikey->addWidget(ne);
 
   if (!dogrulandi) {
-    auto* uyari = new _Uyari(
+    auto* uyari = new Uyari(
         Simge::uyari, t("Bu kişiyi tanımıyorsanız ya da sizi telefonla arayıp bağlantı istediyse izin vermeyin.").toHtmlEscaped(),
         w);
     uyari->setObjectName(QStringLiteral("istekUyarisi"));

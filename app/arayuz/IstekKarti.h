@@ -9,11 +9,11 @@
 class HostServisi;
 class QPushButton;
 
-class _IstekKarti : public Kutu {
+class IstekKarti : public Kutu {
   Q_OBJECT
  public:
   // `kontrol`: whether this host can take remote input (its capability record).
-  explicit _IstekKarti(HostServisi& host, bool kontrol = true, QWidget* ust = nullptr);
+  explicit IstekKarti(HostServisi& host, bool kontrol = true, QWidget* ust = nullptr);
 
   // Session id of the request the card was built for.
   QString oturumKimligi() const { return _oturum; }

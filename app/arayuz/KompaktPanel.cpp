@@ -5,7 +5,7 @@
 #include "arayuz/Kutu.h"
 #include "arayuz/LazerKatmani.h"
 #include "arayuz/OturumKutusu.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "arayuz/Rozet.h"
 #include "arayuz/ZelvanoTema.h"
 #include "arayuz/kabuk/KimlikKutusu.h"
@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace _IcerikDuzeni {
+namespace IcerikDuzeni {
 
 bool genisMi(int w) { return w >= genisEsik; }
 int dolgu(int w) { return genisMi(w) ? 18 : 10; }
@@ -42,7 +42,7 @@ double istenenYukseklik(int ustCubuk, int d, int kutular, bool reklamVar, std::o
   return h;
 }
 
-}  // namespace _IcerikDuzeni
+}  // namespace IcerikDuzeni
 
 namespace {
 
@@ -78,7 +78,7 @@ class Marka : public QWidget {
 
 }  // namespace
 
-Kutu* _Adimlar(QWidget* ust) {
+Kutu* Adimlar(QWidget* ust) {
   const TemaRenkleri r = temaRenkleri();
   auto* w = new QWidget;
   auto* dikey = new QVBoxLayout(w);
@@ -113,8 +113,8 @@ Kutu* _Adimlar(QWidget* ust) {
   return k;
 }
 
-_Uyari* _GuvenlikUyarisi(QWidget* ust) {
-  auto* u = new _Uyari(Simge::kalkan,
+Uyari* GuvenlikUyarisi(QWidget* ust) {
+  auto* u = new Uyari(Simge::kalkan,
                        QStringLiteral("<b>%1</b>%2").arg(t("Güvenliğiniz için: ").toHtmlEscaped(),
                                                          t("Banka, polis, savcılık veya kargo firmaları sizden uzaktan bağlantı "
                                                            "istemez. Tanımadığınız ya da sizi telefonla arayan kişilere numara ve "
@@ -127,7 +127,7 @@ _Uyari* _GuvenlikUyarisi(QWidget* ust) {
 
 // ---------------------------------------------------------------- top bar
 
-_UstCubuk::_UstCubuk(HostServisi& host, std::function<void()> destek, std::function<void()> ayarlar, QWidget* ust)
+UstCubuk::UstCubuk(HostServisi& host, std::function<void()> destek, std::function<void()> ayarlar, QWidget* ust)
     : QWidget(ust), _host(host) {
   setObjectName(QStringLiteral("kompaktUstCubuk"));
   setFixedHeight(48);
@@ -169,12 +169,12 @@ _UstCubuk::_UstCubuk(HostServisi& host, std::function<void()> destek, std::funct
   yenile();
 }
 
-void _UstCubuk::yenile() {
+void UstCubuk::yenile() {
   const DurumOzeti ozet = _durumOzeti(_host);
   _rozet->ayarla(ozet.metin, ozet.renk);
 }
 
-void _UstCubuk::paintEvent(QPaintEvent*) {
+void UstCubuk::paintEvent(QPaintEvent*) {
   const TemaRenkleri r = temaRenkleri();
   QPainter p(this);
   p.fillRect(rect(), r.yuzey);
@@ -183,14 +183,14 @@ void _UstCubuk::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- panel
 
-_KompaktPanel::_KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<void()> destek,
+KompaktPanel::KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<void()> destek,
                              std::function<void()> ayarlarAc, QWidget* ust)
     : QWidget(ust), _ayarlar(ayarlar), _host(host) {
   setObjectName(QStringLiteral("kompaktPanel"));
   auto* dikey = new QVBoxLayout(this);
   dikey->setContentsMargins(0, 0, 0, 0);
   dikey->setSpacing(0);
-  _ust = new _UstCubuk(_host, std::move(destek), std::move(ayarlarAc), this);
+  _ust = new UstCubuk(_host, std::move(destek), std::move(ayarlarAc), this);
   dikey->addWidget(_ust);
 
   // Scrolls vertically, without a scroll bar.
@@ -208,10 +208,10 @@ _KompaktPanel::_KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<
   govdeDuzen->setSpacing(0);
   _kutular = new QWidget(_govde);
   _kutular->setObjectName(QStringLiteral("kutular"));
-  _kutular->setMaximumWidth(_IcerikDuzeni::enFazlaGenislik);
+  _kutular->setMaximumWidth(IcerikDuzeni::enFazlaGenislik);
   _kutuDuzeni = new QVBoxLayout(_kutular);
   _kutuDuzeni->setContentsMargins(0, 0, 0, 0);
-  _kutuDuzeni->setSpacing(_IcerikDuzeni::aralik);
+  _kutuDuzeni->setSpacing(IcerikDuzeni::aralik);
   auto* satir = new QHBoxLayout;
   satir->setContentsMargins(0, 0, 0, 0);
   satir->addStretch(1);
@@ -222,21 +222,21 @@ _KompaktPanel::_KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<
   _kaydirma->setWidget(_govde);
   dikey->addWidget(_kaydirma, 1);
 
-  _guvenlik = _GuvenlikUyarisi(_kutular);
+  _guvenlik = GuvenlikUyarisi(_kutular);
   // Above the bar and the content: the remote side's laser dot, over the whole window.
-  _lazer = new _LazerKatmani(this);
+  _lazer = new LazerKatmani(this);
   _lazer->setGeometry(rect());
   _lazer->raise();
   _genislikUygula();
-  connect(&_host, &HostServisi::degisti, this, &_KompaktPanel::yenile);
+  connect(&_host, &HostServisi::degisti, this, &KompaktPanel::yenile);
   yenile();
 }
 
-int _KompaktPanel::dolgu() const { return _IcerikDuzeni::dolgu(width()); }
+int KompaktPanel::dolgu() const { return IcerikDuzeni::dolgu(width()); }
 
-void _KompaktPanel::_genislikUygula() {
-  const bool genis = _IcerikDuzeni::genisMi(width());
-  const int d = _IcerikDuzeni::dolgu(width());
+void KompaktPanel::_genislikUygula() {
+  const bool genis = IcerikDuzeni::genisMi(width());
+  const int d = IcerikDuzeni::dolgu(width());
   _govde->layout()->setContentsMargins(d, d, d, d);
   if (genis != _genis) {
     _genis = genis;
@@ -244,20 +244,20 @@ void _KompaktPanel::_genislikUygula() {
   }
 }
 
-void _KompaktPanel::resizeEvent(QResizeEvent* e) {
+void KompaktPanel::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   _lazer->setGeometry(rect());
   _genislikUygula();
 }
 
-QList<QWidget*> _KompaktPanel::siradakiKutular() const {
+QList<QWidget*> KompaktPanel::siradakiKutular() const {
   QList<QWidget*> liste;
   for (int i = 0; i < _kutuDuzeni->count(); ++i)
     if (QWidget* w = _kutuDuzeni->itemAt(i)->widget(); w && !w->isHidden()) liste << w;
   return liste;
 }
 
-void _KompaktPanel::yenile() {
+void KompaktPanel::yenile() {
   _ust->yenile();
   const auto& l = _host.lazerKonumu;
   _lazer->konumAyarla(l ? std::optional<QPointF>(QPointF(l->first, l->second)) : std::nullopt);
@@ -269,22 +269,22 @@ void _KompaktPanel::yenile() {
     p->deleteLater();
     p = nullptr;
   };
-  const bool sorunVar = _BaglantiSorunu::gerekli(_host);
-  if (sorunVar && !_sorun) _sorun = new _BaglantiSorunu(_host, _kutular);
+  const bool sorunVar = BaglantiSorunu::gerekli(_host);
+  if (sorunVar && !_sorun) _sorun = new BaglantiSorunu(_host, _kutular);
   if (!sorunVar) sok(_sorun);
-  if (_host.aktifOturum && !_oturum) _oturum = new _OturumKutusu(_host, _kutular);
+  if (_host.aktifOturum && !_oturum) _oturum = new OturumKutusu(_host, _kutular);
   if (!_host.aktifOturum) sok(_oturum);
-  if (_host.kisitsizIsteyen && !_kisitsiz) _kisitsiz = new _KisitsizIstekKarti(_host, _kutular);
+  if (_host.kisitsizIsteyen && !_kisitsiz) _kisitsiz = new KisitsizIstekKarti(_host, _kutular);
   if (!_host.kisitsizIsteyen) sok(_kisitsiz);
   const bool istekVar = _host.istek && _host.istek->dogrulandi;
   if (_istek && (!istekVar || _istek->oturumKimligi() != _host.istek->oturumKimligi)) sok(_istek);
-  if (istekVar && !_istek) _istek = new _IstekKarti(_host, _host.yetenekler().kontrol, _kutular);
-  if (!_host.aktifOturum && !_kimlik) _kimlik = new _KimlikKutusu(_host, _genis, _kutular);
+  if (istekVar && !_istek) _istek = new IstekKarti(_host, _host.yetenekler().kontrol, _kutular);
+  if (!_host.aktifOturum && !_kimlik) _kimlik = new KimlikKutusu(_host, _genis, _kutular);
   if (_host.aktifOturum) sok(_kimlik);
   if (_kimlik) _kimlik->yenile();
   // No ad card exists in this build, so only a request card hides the steps.
   const bool adimlarVar = !_host.aktifOturum && !_istek;
-  if (adimlarVar && !_adimlar) _adimlar = _Adimlar(_kutular);
+  if (adimlarVar && !_adimlar) _adimlar = Adimlar(_kutular);
   if (!adimlarVar) sok(_adimlar);
 
   while (_kutuDuzeni->count()) _kutuDuzeni->takeAt(0);
@@ -294,7 +294,7 @@ void _KompaktPanel::yenile() {
     w->show();
   }
   // After the frame, then at the next turn, when the column has its size.
-  QTimer::singleShot(0, this, [p = QPointer<_KompaktPanel>(this)] {
+  QTimer::singleShot(0, this, [p = QPointer<KompaktPanel>(this)] {
     if (!p) return;
     QTimer::singleShot(0, p, [p] {
       if (p) p->_pencereyiUydur();
@@ -302,12 +302,12 @@ void _KompaktPanel::yenile() {
   });
 }
 
-void _KompaktPanel::_pencereyiUydur() {
+void KompaktPanel::_pencereyiUydur() {
   if (!_ust->isVisible() || !_kutular->isVisible()) return;
   _kutular->layout()->activate();
   const int kutular = _kutular->hasHeightForWidth() ? _kutular->heightForWidth(_kutular->width())
                                                     : _kutular->layout()->sizeHint().height();
   if (kutular <= 0) return;
-  _sonIstenen = _IcerikDuzeni::istenenYukseklik(_ust->height(), dolgu(), kutular, false, std::nullopt);
+  _sonIstenen = IcerikDuzeni::istenenYukseklik(_ust->height(), dolgu(), kutular, false, std::nullopt);
   PencereBoyutu::istemciYuksekligi(_sonIstenen);
 }

@@ -19,11 +19,11 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class Rozet;
-class _BaglantiSorunu;
-class _LazerKatmani;
+class BaglantiSorunu;
+class LazerKatmani;
 
 // Placement rules of the panel, apart from any widget.
-namespace _IcerikDuzeni {
+namespace IcerikDuzeni {
 inline constexpr int genisEsik = 560;
 inline constexpr int enFazlaGenislik = 620;
 inline constexpr int aralik = 12;
@@ -42,13 +42,13 @@ ReklamYeri reklamYeri(int toplamYukseklik, int kutularYuksekligi);
 // Wanted client height: top bar + 2 × padding + boxes, plus 12 and the ad's
 // natural height (230 when that is below 130 or unknown) when an ad is placed.
 double istenenYukseklik(int ustCubuk, int dolgu, int kutular, bool reklamVar, std::optional<int> reklamDogal);
-}  // namespace _IcerikDuzeni
+}  // namespace IcerikDuzeni
 
 // The compact top bar: mark, name, status badge, elevation, support, settings.
-class _UstCubuk : public QWidget {
+class UstCubuk : public QWidget {
   Q_OBJECT
  public:
-  _UstCubuk(HostServisi& host, std::function<void()> destek, std::function<void()> ayarlar, QWidget* ust = nullptr);
+  UstCubuk(HostServisi& host, std::function<void()> destek, std::function<void()> ayarlar, QWidget* ust = nullptr);
   void yenile();
   Rozet* durumRozeti() const { return _rozet; }
   QPushButton* yukseltDugmesi() const { return _yukselt; }
@@ -68,10 +68,10 @@ class _UstCubuk : public QWidget {
   QPushButton* _ayarlar;
 };
 
-class _KompaktPanel : public QWidget {
+class KompaktPanel : public QWidget {
   Q_OBJECT
  public:
-  _KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<void()> destek = {}, std::function<void()> ayarlarAc = {},
+  KompaktPanel(Ayarlar& ayarlar, HostServisi& host, std::function<void()> destek = {}, std::function<void()> ayarlarAc = {},
                 QWidget* ust = nullptr);
 
   // Rebuilds the column from the host service.
@@ -82,16 +82,16 @@ class _KompaktPanel : public QWidget {
 
   bool genis() const { return _genis; }
   int dolgu() const;
-  _UstCubuk* ustCubuk() const { return _ust; }
+  UstCubuk* ustCubuk() const { return _ust; }
   QWidget* kutular() const { return _kutular; }
   // The boxes in their order on screen.
   QList<QWidget*> siradakiKutular() const;
-  _KimlikKutusu* kimlikKutusu() const { return _kimlik; }
+  KimlikKutusu* kimlikKutusu() const { return _kimlik; }
   Kutu* adimlar() const { return _adimlar; }
-  _IstekKarti* istekKarti() const { return _istek; }
-  _OturumKutusu* oturumKutusu() const { return _oturum; }
-  _Uyari* guvenlikUyarisi() const { return _guvenlik; }
-  _LazerKatmani* lazer() const { return _lazer; }
+  IstekKarti* istekKarti() const { return _istek; }
+  OturumKutusu* oturumKutusu() const { return _oturum; }
+  Uyari* guvenlikUyarisi() const { return _guvenlik; }
+  LazerKatmani* lazer() const { return _lazer; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -100,24 +100,24 @@ class _KompaktPanel : public QWidget {
   void _genislikUygula();
   Ayarlar& _ayarlar;
   HostServisi& _host;
-  _UstCubuk* _ust;
+  UstCubuk* _ust;
   QScrollArea* _kaydirma;
   QWidget* _govde;
   QWidget* _kutular;
   QVBoxLayout* _kutuDuzeni;
   bool _genis = false;
   double _sonIstenen = 0;
-  QPointer<_BaglantiSorunu> _sorun;
-  QPointer<_OturumKutusu> _oturum;
-  QPointer<_KisitsizIstekKarti> _kisitsiz;
-  QPointer<_IstekKarti> _istek;
-  QPointer<_KimlikKutusu> _kimlik;
+  QPointer<BaglantiSorunu> _sorun;
+  QPointer<OturumKutusu> _oturum;
+  QPointer<KisitsizIstekKarti> _kisitsiz;
+  QPointer<IstekKarti> _istek;
+  QPointer<KimlikKutusu> _kimlik;
   QPointer<Kutu> _adimlar;
-  _Uyari* _guvenlik;
-  _LazerKatmani* _lazer;
+  Uyari* _guvenlik;
+  LazerKatmani* _lazer;
 };
 
 // The steps box "Nasıl çalışır?".
-Kutu* _Adimlar(QWidget* ust = nullptr);
+Kutu* Adimlar(QWidget* ust = nullptr);
 // The security warning under the boxes.
-_Uyari* _GuvenlikUyarisi(QWidget* ust = nullptr);
+Uyari* GuvenlikUyarisi(QWidget* ust = nullptr);

@@ -461,11 +461,11 @@ void Kutu::paintEvent(QPaintEvent*) {
   p.drawPath(sekil);
 }
 
-// ---------------------------------------------------------------- _Uyari
+// ---------------------------------------------------------------- Uyari
 
-_Uyari::_Uyari(Simge simge, const QString& html, QWidget* ust) : _Uyari(simge, html, QString(), nullptr, ust) {}
+Uyari::Uyari(Simge simge, const QString& html, QWidget* ust) : Uyari(simge, html, QString(), nullptr, ust) {}
 
-_Uyari::_Uyari(Simge simge, const QString& html, const QString& dugmeMetni, std::function<void()> tiklandi,
+Uyari::Uyari(Simge simge, const QString& html, const QString& dugmeMetni, std::function<void()> tiklandi,
                QWidget* ust)
     : QFrame(ust) {
   setProperty("rol", "uyari");
@@ -498,10 +498,10 @@ _Uyari::_Uyari(Simge simge, const QString& html, const QString& dugmeMetni, std:
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
-void _Uyari::metinAyarla(const QString& html) { _metin->setText(html); }
-QString _Uyari::metin() const { return _metin->text(); }
+void Uyari::metinAyarla(const QString& html) { _metin->setText(html); }
+QString Uyari::metin() const { return _metin->text(); }
 
-void _Uyari::paintEvent(QPaintEvent*) {
+void Uyari::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Uyari renk = ZelvanoTema::uyari(ZelvanoTema::etkinKoyuMu());
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

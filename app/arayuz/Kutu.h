@@ -118,11 +118,11 @@ class Kutu : public QFrame {
 
 // A warning strip: icon, text and an optional button at its end, in the
 // theme's warning colours. `html` is rich text; callers escape what they insert.
-class _Uyari : public QFrame {
+class Uyari : public QFrame {
   Q_OBJECT
  public:
-  _Uyari(Simge simge, const QString& html, QWidget* ust = nullptr);
-  _Uyari(Simge simge, const QString& html, const QString& dugmeMetni, std::function<void()> tiklandi,
+  Uyari(Simge simge, const QString& html, QWidget* ust = nullptr);
+  Uyari(Simge simge, const QString& html, const QString& dugmeMetni, std::function<void()> tiklandi,
          QWidget* ust = nullptr);
 
   void metinAyarla(const QString& html);

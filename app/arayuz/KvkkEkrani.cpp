@@ -25,9 +25,9 @@ constexpr int enFazlaMetinYuksekligi = 220;
 
 // The full text of a notice: bordered, selectable, at most 220 high with a
 // scroll bar that is always there (so the text width never jumps).
-class _MetinKutusu : public QTextEdit {
+class MetinKutusu : public QTextEdit {
  public:
-  _MetinKutusu(const QString& metin, QWidget* ust) : QTextEdit(ust) {
+  MetinKutusu(const QString& metin, QWidget* ust) : QTextEdit(ust) {
     setObjectName(QStringLiteral("kvkkMetni"));
     setReadOnly(true);
     setAcceptRichText(false);
@@ -59,9 +59,9 @@ class _MetinKutusu : public QTextEdit {
 
 // The answer's check box: 18 units, rounded, filled with the brand colour
 // and a white check mark when set; muted while the answers are being sent.
-class _IsaretKutusu : public QCheckBox {
+class IsaretKutusu : public QCheckBox {
  public:
-  explicit _IsaretKutusu(QWidget* ust) : QCheckBox(ust) {
+  explicit IsaretKutusu(QWidget* ust) : QCheckBox(ust) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);  // repaint the outline when the pointer enters
     setFixedSize(20, 20);
@@ -99,9 +99,9 @@ class _IsaretKutusu : public QCheckBox {
 
 // A label that toggles its check box when clicked, so the long, wrapping
 // answer text works like the box's own label.
-class _IsaretEtiketi : public QLabel {
+class IsaretEtiketi : public QLabel {
  public:
-  _IsaretEtiketi(const QString& metin, QCheckBox* kutu, QWidget* ust) : QLabel(metin, ust), _kutu(kutu) {
+  IsaretEtiketi(const QString& metin, QCheckBox* kutu, QWidget* ust) : QLabel(metin, ust), _kutu(kutu) {
     setWordWrap(true);
     setCursor(Qt::PointingHandCursor);
   }
@@ -288,11 +288,11 @@ void KvkkEkrani::_kartlariKur() {
     baslik->setTextFormat(Qt::PlainText);
     yaziStili(baslik, 14, 600, r.baslik);
     duzen->addWidget(baslik);
-    duzen->addWidget(new _MetinKutusu(m.icerik, k));
+    duzen->addWidget(new MetinKutusu(m.icerik, k));
 
     auto* satir = new QHBoxLayout;
     satir->setSpacing(8);
-    auto* kutu = new _IsaretKutusu(k);
+    auto* kutu = new IsaretKutusu(k);
     kutu->setObjectName(QStringLiteral("kvkkIsaret"));
     kutu->setProperty("metinId", m.id);
     const QString etiket = m.tur == 1
@@ -307,7 +307,7 @@ void KvkkEkrani::_kartlariKur() {
       _durumuGuncelle();
     });
     satir->addWidget(kutu, 0, Qt::AlignTop);
-    auto* yazi = new _IsaretEtiketi(etiket, kutu, k);
+    auto* yazi = new IsaretEtiketi(etiket, kutu, k);
     yazi->setObjectName(QStringLiteral("kvkkIsaretMetni"));
     yaziStili(yazi, 13, 400, r.baslik);
     satir->addWidget(yazi, 1);

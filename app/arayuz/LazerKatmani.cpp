@@ -6,25 +6,25 @@
 #include <QRadialGradient>
 #include <cmath>
 
-_LazerKatmani::_LazerKatmani(QWidget* ust) : QWidget(ust) {
+LazerKatmani::LazerKatmani(QWidget* ust) : QWidget(ust) {
   setObjectName(QStringLiteral("lazerKatmani"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
 }
 
-std::optional<QPointF> _LazerKatmani::merkez() const {
+std::optional<QPointF> LazerKatmani::merkez() const {
   if (!_konum) return std::nullopt;
   return QPointF(_konum->x() * width(), _konum->y() * height());
 }
 
-QRect _LazerKatmani::_alan(const QPointF& m) const {
+QRect LazerKatmani::_alan(const QPointF& m) const {
   // The dot and its glow.
   const double r = cap;
   return QRectF(m.x() - r, m.y() - r, 2 * r, 2 * r).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void _LazerKatmani::konumAyarla(std::optional<QPointF> konum) {
+void LazerKatmani::konumAyarla(std::optional<QPointF> konum) {
   if (konum == _konum) return;
   // Repaint only where the dot was and where it is now.
   if (const auto m = merkez()) update(_alan(*m));
@@ -32,7 +32,7 @@ void _LazerKatmani::konumAyarla(std::optional<QPointF> konum) {
   if (const auto m = merkez()) update(_alan(*m));
 }
 
-void _LazerKatmani::paintEvent(QPaintEvent*) {
+void LazerKatmani::paintEvent(QPaintEvent*) {
   const auto m = merkez();
   if (!m) return;
   QPainter p(this);

@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <optional>
 
-class _LazerKatmani : public QWidget {
+class LazerKatmani : public QWidget {
   Q_OBJECT
  public:
-  explicit _LazerKatmani(QWidget* ust = nullptr);
+  explicit LazerKatmani(QWidget* ust = nullptr);
   // Fractions (0..1) of the area's width and height; none hides the dot.
   void konumAyarla(std::optional<QPointF> konum);
   std::optional<QPointF> konum() const { return _konum; }

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Saat* _OturumKutusu::saat = &Saat::sistem();
+Saat* OturumKutusu::saat = &Saat::sistem();
 
 QString _sureMetni(const std::optional<QDateTime>& baslangic, const QDateTime& simdi) {
   if (!baslangic) return QStringLiteral("--:--");
@@ -27,13 +27,13 @@ QString _sureMetni(const std::optional<QDateTime>& baslangic, const QDateTime& s
 
 // ---------------------------------------------------------------- switch
 
-_IzinAnahtari::_IzinAnahtari(QWidget* ust) : QAbstractButton(ust) {
+IzinAnahtari::IzinAnahtari(QWidget* ust) : QAbstractButton(ust) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFixedSize(36, 20);
 }
 
-void _IzinAnahtari::paintEvent(QPaintEvent*) {
+void IzinAnahtari::paintEvent(QPaintEvent*) {
   const TemaRenkleri r = temaRenkleri();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -75,7 +75,7 @@ QString cizgiliDugmeStili() {
 }
 
 // A switch with its title and explanation.
-QWidget* anahtarSatiri(const QString& baslik, _IzinAnahtari* anahtar, QLabel* aciklama, QWidget* ust) {
+QWidget* anahtarSatiri(const QString& baslik, IzinAnahtari* anahtar, QLabel* aciklama, QWidget* ust) {
   const TemaRenkleri r = temaRenkleri();
   auto* w = new QWidget(ust);
   auto* satir = new QHBoxLayout(w);
@@ -98,7 +98,7 @@ QWidget* anahtarSatiri(const QString& baslik, _IzinAnahtari* anahtar, QLabel* ac
 
 // ---------------------------------------------------------------- session box
 
-_OturumKutusu::_OturumKutusu(HostServisi& host, QWidget* ust)
+OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
     : Kutu(t("Bağlantı kuruluyor…"), Simge::ekranPaylasimi, nullptr,
            [this] {
              Secenekler s;
@@ -138,7 +138,7 @@ _OturumKutusu::_OturumKutusu(HostServisi& host, QWidget* ust)
   dikey->addLayout(kim);
 
   if (_host.yetenekler().kontrol) {
-    _kontrol = new _IzinAnahtari(w);
+    _kontrol = new IzinAnahtari(w);
     _kontrol->setObjectName(QStringLiteral("kontrolAnahtari"));
     dikey->addWidget(anahtarSatiri(t("Fare ve klavye kontrolü"), _kontrol,
                                    new QLabel(t("Kapatırsanız karşı taraf yalnız izleyebilir. Pano paylaşımı da bu izne bağlıdır."), w),
@@ -146,7 +146,7 @@ _OturumKutusu::_OturumKutusu(HostServisi& host, QWidget* ust)
     connect(_kontrol, &QAbstractButton::clicked, this, [this](bool acik) { _host.kontrolIzniDegistir(acik); });
   }
   if (_host.yetenekler().dosya) {
-    _dosya = new _IzinAnahtari(w);
+    _dosya = new IzinAnahtari(w);
     _dosya->setObjectName(QStringLiteral("dosyaAnahtari"));
     _dosyaAciklama = new QLabel(w);
     _dosyaAciklama->setObjectName(QStringLiteral("dosyaAciklamasi"));
@@ -195,13 +195,13 @@ _OturumKutusu::_OturumKutusu(HostServisi& host, QWidget* ust)
 
   _zaman = new QTimer(this);
   _zaman->setInterval(1000);
-  connect(_zaman, &QTimer::timeout, this, &_OturumKutusu::yenile);
+  connect(_zaman, &QTimer::timeout, this, &OturumKutusu::yenile);
   _zaman->start();
-  connect(&_host, &HostServisi::degisti, this, &_OturumKutusu::yenile);
+  connect(&_host, &HostServisi::degisti, this, &OturumKutusu::yenile);
   yenile();
 }
 
-void _OturumKutusu::yenile() {
+void OturumKutusu::yenile() {
   const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
   if (o.oturum != _oturum) {
     // A new session starts its own count.
@@ -233,7 +233,7 @@ void _OturumKutusu::yenile() {
 
 // ---------------------------------------------------------------- unattended-access request
 
-_KisitsizIstekKarti::_KisitsizIstekKarti(HostServisi& host, QWidget* ust)
+KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
     : Kutu(t("Erişim yetkisi isteği"), Simge::anahtar, nullptr, ust), _host(host) {
   setObjectName(QStringLiteral("kisitsizIstekKarti"));
   const TemaRenkleri r = temaRenkleri();
@@ -269,11 +269,11 @@ _KisitsizIstekKarti::_KisitsizIstekKarti(HostServisi& host, QWidget* ust)
   dugmeler->addWidget(_izinVer);
   dikey->addLayout(dugmeler);
   icerikAyarla(w);
-  connect(&_host, &HostServisi::degisti, this, &_KisitsizIstekKarti::yenile);
+  connect(&_host, &HostServisi::degisti, this, &KisitsizIstekKarti::yenile);
   yenile();
 }
 
-void _KisitsizIstekKarti::yenile() {
+void KisitsizIstekKarti::yenile() {
   const QString ad = _host.kisitsizIsteyen.value_or(QString());
   _metin->setText(QStringLiteral("<b>%1</b>%2").arg(ad.toHtmlEscaped(),
                                                     t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped()));
@@ -281,7 +281,7 @@ void _KisitsizIstekKarti::yenile() {
 
 // ---------------------------------------------------------------- account counter
 
-_Sayac::_Sayac(int sayi, QWidget* ust) : QLabel(ust), _vurgulu(sayi >= 1) {
+Sayac::Sayac(int sayi, QWidget* ust) : QLabel(ust), _vurgulu(sayi >= 1) {
   setObjectName(QStringLiteral("sayac"));
   setText(t("{0} hesap", {sayi}));
   const TemaRenkleri r = temaRenkleri();

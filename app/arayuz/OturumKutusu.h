@@ -19,28 +19,28 @@ class Saat;
 QString _sureMetni(const std::optional<QDateTime>& baslangic, const QDateTime& simdi);
 
 // An on/off switch.
-class _IzinAnahtari : public QAbstractButton {
+class IzinAnahtari : public QAbstractButton {
   Q_OBJECT
  public:
-  explicit _IzinAnahtari(QWidget* ust = nullptr);
+  explicit IzinAnahtari(QWidget* ust = nullptr);
   QSize sizeHint() const override { return {36, 20}; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 };
 
-class _OturumKutusu : public Kutu {
+class OturumKutusu : public Kutu {
   Q_OBJECT
  public:
-  explicit _OturumKutusu(HostServisi& host, QWidget* ust = nullptr);
+  explicit OturumKutusu(HostServisi& host, QWidget* ust = nullptr);
   // Time source of the duration; tests set their own.
   static Saat* saat;
 
   // Reads the host again; also run every second for the duration.
   void yenile();
   QLabel* sureEtiketi() const { return _sure; }
-  _IzinAnahtari* kontrolAnahtari() const { return _kontrol; }
-  _IzinAnahtari* dosyaAnahtari() const { return _dosya; }
+  IzinAnahtari* kontrolAnahtari() const { return _kontrol; }
+  IzinAnahtari* dosyaAnahtari() const { return _dosya; }
   QLabel* dosyaAciklamasi() const { return _dosyaAciklama; }
   QPushButton* kesVeBildirDugmesi() const { return _kesVeBildir; }
   QPushButton* kesDugmesi() const { return _kes; }
@@ -53,8 +53,8 @@ class _OturumKutusu : public Kutu {
   QLabel* _ad;
   QWidget* _personelRozeti;
   QWidget* _onaysizRozeti;
-  _IzinAnahtari* _kontrol = nullptr;
-  _IzinAnahtari* _dosya = nullptr;
+  IzinAnahtari* _kontrol = nullptr;
+  IzinAnahtari* _dosya = nullptr;
   QLabel* _dosyaAciklama = nullptr;
   QWidget* _dosyaSatiri;
   QLabel* _dosyaAdi;
@@ -64,10 +64,10 @@ class _OturumKutusu : public Kutu {
   QTimer* _zaman;
 };
 
-class _KisitsizIstekKarti : public Kutu {
+class KisitsizIstekKarti : public Kutu {
   Q_OBJECT
  public:
-  explicit _KisitsizIstekKarti(HostServisi& host, QWidget* ust = nullptr);
+  explicit KisitsizIstekKarti(HostServisi& host, QWidget* ust = nullptr);
   void yenile();
   QPushButton* izinVerDugmesi() const { return _izinVer; }
   QPushButton* reddetDugmesi() const { return _reddet; }
@@ -80,10 +80,10 @@ class _KisitsizIstekKarti : public Kutu {
 };
 
 // "{0} hesap" chip; highlighted from one account on.
-class _Sayac : public QLabel {
+class Sayac : public QLabel {
   Q_OBJECT
  public:
-  explicit _Sayac(int sayi, QWidget* ust = nullptr);
+  explicit Sayac(int sayi, QWidget* ust = nullptr);
   bool vurgulu() const { return _vurgulu; }
 
  private:

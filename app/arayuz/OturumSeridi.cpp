@@ -1,10 +1,9 @@
 #include "arayuz/OturumSeridi.h"
 
-#include "arayuz/AnaEkran.h"
 #include "arayuz/BildirDiyalogu.h"
 #include "arayuz/Kutu.h"
 #include "arayuz/OturumKutusu.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/Saat.h"
@@ -55,7 +54,7 @@ QString vurguStil() {
 
 // ---------------------------------------------------------------- pulse
 
-_NabizNoktasi::_NabizNoktasi(QWidget* ust) : QWidget(ust) {
+NabizNoktasi::NabizNoktasi(QWidget* ust) : QWidget(ust) {
   setObjectName(QStringLiteral("nabizNoktasi"));
   setFixedSize(9, 9);
   auto* grup = new QSequentialAnimationGroup(this);
@@ -75,7 +74,7 @@ _NabizNoktasi::_NabizNoktasi(QWidget* ust) : QWidget(ust) {
   grup->start();
 }
 
-void _NabizNoktasi::paintEvent(QPaintEvent*) {
+void NabizNoktasi::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(_opaklik);
@@ -86,9 +85,9 @@ void _NabizNoktasi::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- request row
 
-_SeritIstekSatiri::_SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(ust), _host(host) {
+SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(ust), _host(host) {
   setObjectName(QStringLiteral("seritIstekSatiri"));
-  setFixedHeight(_OturumSeridi::istekYuksekligi);
+  setFixedHeight(OturumSeridi::istekYuksekligi);
   auto* dikey = new QVBoxLayout(this);
   dikey->setContentsMargins(14, 8, 12, 10);
   dikey->setSpacing(4);
@@ -122,7 +121,7 @@ _SeritIstekSatiri::_SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(
   yenile();
 }
 
-void _SeritIstekSatiri::yenile() {
+void SeritIstekSatiri::yenile() {
   if (_host.kisitsizIsteyen) {
     _reddet->setEnabled(false);
     _baslik->setText(t("Erişim yetkisi isteği"));
@@ -145,14 +144,14 @@ void _SeritIstekSatiri::yenile() {
   }
 }
 
-void _SeritIstekSatiri::paintEvent(QPaintEvent*) {
+void SeritIstekSatiri::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kSeritArka.lighter(112));
 }
 
 // ---------------------------------------------------------------- strip
 
-_OturumSeridi::_OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _host(host) {
+OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _host(host) {
   setObjectName(QStringLiteral("oturumSeridi"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto* dikey = new QVBoxLayout(this);
@@ -173,7 +172,7 @@ _OturumSeridi::_OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _h
   // Presses on the handle reach the strip, which drags the window.
   tutamac->setAttribute(Qt::WA_TransparentForMouseEvents, false);
   satir->addWidget(tutamac);
-  satir->addWidget(new _NabizNoktasi(_cubuk));
+  satir->addWidget(new NabizNoktasi(_cubuk));
   _durum = new QLabel(_cubuk);
   _durum->setObjectName(QStringLiteral("seritDurumu"));
   _durum->setTextFormat(Qt::PlainText);
@@ -206,12 +205,8 @@ _OturumSeridi::_OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _h
                                              " color: #ff8a9b; padding: 0 8px;%1 } QPushButton:hover { background: rgba(241,85,108,0.18); }")
                                   .arg(QLatin1String(kDugmeOrtak)),
                               _cubuk);
-  connect(_kesVeBildir, &QPushButton::clicked, this, [this] {
-    // The dialog belongs to the main screen: this strip goes with the session.
-    QWidget* ekran = parentWidget();
-    while (ekran && !qobject_cast<AnaEkran*>(ekran)) ekran = ekran->parentWidget();
-    HataKancalari::arkaplanda(kesVeBildir(&_host, QPointer<QWidget>(ekran ? ekran : window())));
-  });
+  // The dialog belongs to the screen that holds this strip: the strip goes with the session.
+  connect(_kesVeBildir, &QPushButton::clicked, this, &OturumSeridi::kesVeBildirIstendi);
   satir->addWidget(_kesVeBildir);
   _kes = seritDugmesi(t("Kes"), QStringLiteral("seritKes"),
                       QStringLiteral("QPushButton { background: #f1556c; border: none; color: white; padding: 0 12px;%1 }"
@@ -231,23 +226,23 @@ _OturumSeridi::_OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _h
                                           " QProgressBar::chunk { background: #0acf97; }"));
   _ilerleme->hide();
 
-  _istek = new _SeritIstekSatiri(_host, this);
+  _istek = new SeritIstekSatiri(_host, this);
   dikey->addWidget(_istek);
   dikey->addStretch(1);
 
   _zaman = new QTimer(this);
   _zaman->setInterval(1000);
-  connect(_zaman, &QTimer::timeout, this, &_OturumSeridi::yenile);
+  connect(_zaman, &QTimer::timeout, this, &OturumSeridi::yenile);
   _zaman->start();
-  connect(&_host, &HostServisi::degisti, this, &_OturumSeridi::yenile);
+  connect(&_host, &HostServisi::degisti, this, &OturumSeridi::yenile);
   yenile();
 }
 
-int _OturumSeridi::istenenYukseklik() const {
+int OturumSeridi::istenenYukseklik() const {
   return cubukYuksekligi + (_host.kisitsizIsteyen || _host.yukseltmeIsteyen ? istekYuksekligi : 0);
 }
 
-void _OturumSeridi::yenile() {
+void OturumSeridi::yenile() {
   const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
   const QString durum = (o.bagli ? t("Ekranınız paylaşılıyor") : t("Bağlanılıyor…")) + QStringLiteral("  ·  ");
   // The name is cut with an ellipsis when the bar is too narrow for it.
@@ -255,7 +250,7 @@ void _OturumSeridi::yenile() {
   _durum->setText(durum + _durum->fontMetrics().elidedText(o.istemciAdi, Qt::ElideRight, yer));
   _durum->setToolTip(o.istemciAdi);
   _anahtar->setVisible(o.katilimsiz);
-  _sure->setText(_sureMetni(o.baglandiZamani, _OturumKutusu::saat->simdi()));
+  _sure->setText(_sureMetni(o.baglandiZamani, OturumKutusu::saat->simdi()));
   if (_kontrol) {
     const bool acik = _host.kontrolIzni;
     _kontrol->setIcon(SimgeGorunumu::ikon(acik ? Simge::fare : Simge::goz, 16, acik ? kSeritYazi : QColor(Qt::white),
@@ -287,24 +282,24 @@ void _OturumSeridi::yenile() {
   _boyutUygula();
 }
 
-void _OturumSeridi::_boyutUygula() {
+void OturumSeridi::_boyutUygula() {
   if (PencereBoyutu::seritKipi) PencereBoyutu::seritAc(genislik, istenenYukseklik());
 }
 
-void _OturumSeridi::paintEvent(QPaintEvent*) {
+void OturumSeridi::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), kSeritArka);
   // A red line on top: the screen is being shared.
   p.fillRect(QRect(0, 0, width(), 2), QColor(ZelvanoTema::kirmizi));
 }
 
-void _OturumSeridi::mousePressEvent(QMouseEvent* e) {
+void OturumSeridi::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || e->buttons() != Qt::LeftButton) return QWidget::mousePressEvent(e);
   PencereBoyutu::seritSurukleBasla();
   e->accept();
 }
 
-void _OturumSeridi::mouseMoveEvent(QMouseEvent* e) {
+void OturumSeridi::mouseMoveEvent(QMouseEvent* e) {
   if (PencereBoyutu::surukleniyor()) {
     PencereBoyutu::seritSurukle();
     e->accept();
@@ -313,7 +308,7 @@ void _OturumSeridi::mouseMoveEvent(QMouseEvent* e) {
   QWidget::mouseMoveEvent(e);
 }
 
-void _OturumSeridi::mouseReleaseEvent(QMouseEvent* e) {
+void OturumSeridi::mouseReleaseEvent(QMouseEvent* e) {
   PencereBoyutu::seritSurukleBitir();
   QWidget::mouseReleaseEvent(e);
 }

@@ -13,10 +13,10 @@ class QTimer;
 class SimgeGorunumu;
 
 // The pulsing dot: opacity between 0.45 and 1.0, 1,200 ms each way.
-class _NabizNoktasi : public QWidget {
+class NabizNoktasi : public QWidget {
   Q_OBJECT
  public:
-  explicit _NabizNoktasi(QWidget* ust = nullptr);
+  explicit NabizNoktasi(QWidget* ust = nullptr);
   qreal opaklik() const { return _opaklik; }
 
  protected:
@@ -27,10 +27,10 @@ class _NabizNoktasi : public QWidget {
 };
 
 // A pending unattended-access or elevation request under the bar.
-class _SeritIstekSatiri : public QWidget {
+class SeritIstekSatiri : public QWidget {
   Q_OBJECT
  public:
-  explicit _SeritIstekSatiri(HostServisi& host, QWidget* ust = nullptr);
+  explicit SeritIstekSatiri(HostServisi& host, QWidget* ust = nullptr);
   void yenile();
   QLabel* baslikEtiketi() const { return _baslik; }
   QLabel* metinEtiketi() const { return _metin; }
@@ -48,14 +48,14 @@ class _SeritIstekSatiri : public QWidget {
   QPushButton* _izinVer;
 };
 
-class _OturumSeridi : public QWidget {
+class OturumSeridi : public QWidget {
   Q_OBJECT
  public:
   static constexpr int genislik = 560;
   static constexpr int cubukYuksekligi = 40;
   static constexpr int istekYuksekligi = 140;
 
-  explicit _OturumSeridi(HostServisi& host, QWidget* ust = nullptr);
+  explicit OturumSeridi(HostServisi& host, QWidget* ust = nullptr);
 
   void yenile();
   // Height the strip wants now: the bar plus a pending request.
@@ -68,7 +68,7 @@ class _OturumSeridi : public QWidget {
   QPushButton* kesVeBildirDugmesi() const { return _kesVeBildir; }
   QPushButton* kesDugmesi() const { return _kes; }
   QProgressBar* ilerleme() const { return _ilerleme; }
-  _SeritIstekSatiri* istekSatiri() const { return _istek; }
+  SeritIstekSatiri* istekSatiri() const { return _istek; }
   QWidget* anahtarSimgesi() const { return _anahtar; }
 
  protected:
@@ -89,6 +89,10 @@ class _OturumSeridi : public QWidget {
   QPushButton* _kesVeBildir;
   QPushButton* _kes;
   QProgressBar* _ilerleme;
-  _SeritIstekSatiri* _istek;
+  SeritIstekSatiri* _istek;
   QTimer* _zaman;
+
+ signals:
+  // "Kes ve bildir": ends the session and asks for the report (the holder does it).
+  void kesVeBildirIstendi();
 };

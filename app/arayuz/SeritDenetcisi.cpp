@@ -1,6 +1,6 @@
 #include "arayuz/SeritDenetcisi.h"
 
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "cekirdek/Ayarlar.h"
 #include "host/HostServisi.h"
 

@@ -2,7 +2,7 @@
 // Turns the main window into the session strip while someone is connected
 // to this computer, keeps it there, reports where it stands, and returns the
 // window to how it was once neither a request nor a session is left.
-#include "host/SeritDikdortgeni.h"
+#include "platform/SeritDikdortgeni.h"
 
 #include <QObject>
 #include <optional>

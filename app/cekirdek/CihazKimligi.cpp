@@ -1,7 +1,7 @@
 #include "cekirdek/CihazKimligi.h"
 
-#include "KimlikImzasi.h"
-#include "cekirdek/Dpapi.h"
+#include "protokol/KimlikImzasi.h"
+#include "platform/Dpapi.h"
 #include "cekirdek/Http.h"
 #include "cekirdek/JsonDosya.h"
 #include "cekirdek/KullaniciHatasi.h"

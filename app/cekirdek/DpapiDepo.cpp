@@ -1,6 +1,6 @@
 #include "cekirdek/DpapiDepo.h"
 
-#include "cekirdek/Dpapi.h"
+#include "platform/Dpapi.h"
 #include "cekirdek/JsonDosya.h"
 
 #include <QDir>

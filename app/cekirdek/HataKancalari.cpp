@@ -1,6 +1,7 @@
 #include "cekirdek/HataKancalari.h"
 
 #include "cekirdek/SunucuYaniti.h"
+#include "platform/YiginIzi.h"
 
 #include <QtGlobal>
 #include <cstdio>
@@ -31,6 +32,8 @@ QCoro::Task<void> sarmala(QCoro::Task<void> gorev) {
 }
 
 }  // namespace
+
+QString yiginIzi() { return YiginIzi::al(); }
 
 void kur(Bildirici b) {
   bildirici() = std::move(b);

@@ -4,7 +4,9 @@
 #include "cekirdek/JsonDosya.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
-#include "host/ParolaKaniti.h"
+#include "platform/Platform.h"
+#include "protokol/ParolaKaniti.h"
+#include "sinyal/IceYapilandirmasi.h"
 #include "signalr/HubConnection.h"
 #include "signalr/OneShot.h"
 #include "webrtc/DataChannel.h"
@@ -74,33 +76,29 @@ QString jsonTuru(const Json& j) {
   if (j.is_number()) return QStringLiteral("num");
   return QStringLiteral("List");
 }
-Json yanitMesaji(const QString& kanit) {
-  Json j;
-  j["t"] = "yanit";
-  j["h"] = kanit.toStdString();
-  return j;
-}
 QString adayMesaji(const QString& aday, const QString& mid, int index) {
   return HubSozlesmesi::adayMetni(aday, mid.isEmpty() ? std::nullopt : std::optional<QString>(mid),
                                   index >= 0 ? std::optional<int>(index) : std::nullopt)
       .value_or(QString());
 }
-Json hataRaporu(const QString& kategori, const QString& mesaj, const std::optional<QString>& ayrinti, const QString& surum,
-                const std::optional<QString>& oturum) {
+
+}  // namespace
+
+GoruntuleyiciServisi::Json GoruntuleyiciServisi::hataRaporu(const QString& kategori, const QString& mesaj,
+                                                          const std::optional<QString>& ayrinti, const QString& surum,
+                                                          const std::optional<QString>& oturum) {
   Json r;
   r["kaynak"] = 2;
   r["kategori"] = kategori.toStdString();
   r["mesaj"] = mesaj.left(500).toStdString();
-  const QString satir = QStringLiteral("Uygulama içi görüntüleyici (Windows)");
+  const QString satir = QStringLiteral("Uygulama içi görüntüleyici (") + Platform::adi() + QLatin1Char(')');
   const QString a = ayrinti ? *ayrinti + QLatin1Char('\n') + satir : satir;
   r["ayrinti"] = a.left(4000).toStdString();
   r["surum"] = surum.isEmpty() ? Json() : Json(surum.toStdString());
-  r["platform"] = 1;
+  r["platform"] = Platform::numara();
   r["oturumKimligi"] = oturum ? Json(oturum->toStdString()) : Json();
   return r;
 }
-
-}  // namespace
 
 QString goruntuleyiciDurumAdi(GoruntuleyiciDurum d) {
   switch (d) {
@@ -333,11 +331,10 @@ QCoro::Task<void> GoruntuleyiciServisi::_dogrulamaMesaji(Json a) {
   if (a.size() < 2 || !a[0].is_string() || !a[1].is_string()) co_return;
   const QString oturum = QString::fromStdString(a[0].get<std::string>());
   if (!oturumKimligi) oturumKimligi = oturum;
-  const Json m = Json::parse(a[1].get<std::string>(), nullptr, false);
-  if (!m.is_object()) co_return;
-  if (metinOf(m, "t") != QLatin1String("soru") || !m.contains("n") || !m["n"].is_string()) co_return;
+  const std::optional<QString> soru = HubSozlesmesi::soruCoz(QString::fromStdString(a[1].get<std::string>()));
+  if (!soru) co_return;
   parolaSoruldu = true;
-  const QString n = QString::fromStdString(m["n"].get<std::string>());
+  const QString n = *soru;
   if (!_parola.isEmpty()) {
     co_await _soruyuYanitla(oturum, n);
     co_return;
@@ -350,7 +347,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_soruyuYanitla(QString oturum, QString s
   auto canli = _canli;
   const QString kanit = co_await ParolaKaniti::parolaYaniti(_parola, oturum, soru);
   if (_hub) {
-    const Json a = arg2(oturum, QString::fromStdString(yanitMesaji(kanit).dump()));
+    const Json a = arg2(oturum, HubSozlesmesi::yanitMetni(kanit));
     co_await _hub->invoke(Y::DogrulamaMesaji, a);
   }
   if (!*canli) co_return;
@@ -478,12 +475,8 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
     connect(k, &webrtc::DataChannel::closed, this, durumDegisti);
     connect(k, &webrtc::DataChannel::textMessage, this, [this, k](const QString& metin) {
       if (_kontrolKanali != k) return;
-      try {
-        const Json m = Json::parse(metin.toStdString(), nullptr, false);
-        if (m.is_object()) _kontrolMesaji(m);
-      } catch (...) {
-        // A message that cannot be acted upon is dropped.
-      }
+      // A message that cannot be understood is dropped.
+      if (const Kontrol::Cozum c = Kontrol::coz(metin); c.mesaj) _kontrolMesaji(*c.mesaj);
     });
     if (k->state() == webrtc::DataChannel::State::Open) durumDegisti();
   });
@@ -569,55 +562,29 @@ void GoruntuleyiciServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
   }
 }
 
-void GoruntuleyiciServisi::_kontrolMesaji(const Json& m) {
-  const QString t_ = metinOf(m, "t");
-  if (t_ == QLatin1String("hostDurum")) {
-    girisEkrani = m.contains("girisEkrani") && JsonDosya::dogruMu(m["girisEkrani"]);
-    if (m.contains("platform") && m["platform"].is_number()) uzakPlatform = int(HubSozlesmesi::tamsayi(m["platform"]).value_or(0));
-    kontrolIzinli = true;
-    if (m.contains("yetenekler") && m["yetenekler"].is_object() && m["yetenekler"].contains("kontrol") &&
-        m["yetenekler"]["kontrol"].is_boolean())
-      kontrolIzinli = m["yetenekler"]["kontrol"].get<bool>();
+void GoruntuleyiciServisi::_kontrolMesaji(const Kontrol::Mesaj& mesaj) {
+  if (const auto* m = std::get_if<Kontrol::HostDurumu>(&mesaj)) {
+    girisEkrani = m->girisEkrani;
+    if (m->platform) uzakPlatform = *m->platform;
+    kontrolIzinli = m->kontrol;
     emit degisti();
-  } else if (t_ == QLatin1String("masaustuResmi")) {
-    if (m.contains("png") && m["png"].is_string() && onizlemeKaydet) {
-      const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(m["png"].get<std::string>()));
-      onizlemeKaydet(cihazNo, png);
-    }
-  } else if (t_ == QLatin1String("girdiEngellendi")) {
+  } else if (const auto* m = std::get_if<Kontrol::MasaustuResmi>(&mesaj)) {
+    if (onizlemeKaydet) onizlemeKaydet(cihazNo, m->png);
+  } else if (std::holds_alternative<Kontrol::GirdiEngellendi>(mesaj)) {
     girdiEngellendi = true;
     emit degisti();
-  } else if (t_ == QLatin1String("serit")) {
-    const auto sayi = [&](const char* k) { return m.contains(k) && m[k].is_number(); };
-    if (sayi("x") && sayi("y") && sayi("w") && sayi("h") && m["w"].get<double>() > 0 && m["h"].get<double>() > 0) {
-      serit = QRectF(m["x"].get<double>(), m["y"].get<double>(), m["w"].get<double>(), m["h"].get<double>());
-    } else {
-      serit.reset();
-    }
+  } else if (const auto* m = std::get_if<Kontrol::Serit>(&mesaj)) {
+    serit = m->alan;
     emit degisti();
-  } else if (t_ == QLatin1String("pano")) {
-    if (m.contains("metin") && m["metin"].is_string()) {
-      if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        g->clipboard()->setText(QString::fromStdString(m["metin"].get<std::string>()));
-      panoAlindi = true;
-      emit degisti();
-    }
-  } else if (t_ == QLatin1String("ekranlar")) {
-    if (!m.contains("liste") || !m["liste"].is_array()) return;
+  } else if (const auto* m = std::get_if<Kontrol::Pano>(&mesaj)) {
+    if (auto* g = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) g->clipboard()->setText(m->metin);
+    panoAlindi = true;
+    emit degisti();
+  } else if (const auto* m = std::get_if<Kontrol::Ekranlar>(&mesaj)) {
     std::vector<UzakEkran> liste;
-    for (const Json& e : m["liste"]) {
-      if (!e.is_object()) continue;
-      UzakEkran u;
-      const Json id = e.value("id", Json());
-      u.id = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
-      const Json ad = e.value("ad", Json());
-      u.ad = ad.is_null() ? u.id : ad.is_string() ? QString::fromStdString(ad.get<std::string>()) : QString::fromStdString(ad.dump());
-      u.birincil = e.contains("birincil") && JsonDosya::dogruMu(e["birincil"]);
-      liste.push_back(u);
-    }
+    for (const Kontrol::EkranBilgisi& e : m->liste) liste.push_back(UzakEkran{e.id, e.ad, e.birincil});
     ekranlar = liste;
-    const Json aktif = m.value("aktif", Json());
-    aktifEkran = aktif.is_string() ? std::optional<QString>(QString::fromStdString(aktif.get<std::string>())) : std::nullopt;
+    aktifEkran = m->aktif;
     emit degisti();
   }
 }
@@ -823,12 +790,14 @@ bool GoruntuleyiciServisi::_girdiAcik() const {
   return durum == GoruntuleyiciDurum::bagli && kanalAcik && kontrolIzinli && kontrolAcik;
 }
 
-void GoruntuleyiciServisi::gonder(const Json& m) {
+void GoruntuleyiciServisi::gonder(const Kontrol::Mesaj& m) { gonderMetin(Kontrol::kodla(m)); }
+
+void GoruntuleyiciServisi::gonderMetin(const QString& metin) {
   if (!_kontrolKanali || _kontrolKanali->state() != webrtc::DataChannel::State::Open) return;
-  _kontrolKanali->send(QString::fromStdString(m.dump()));
+  _kontrolKanali->send(metin);
 }
 
-void GoruntuleyiciServisi::girdi(const Json& m) {
+void GoruntuleyiciServisi::girdi(const Kontrol::Mesaj& m) {
   if (_girdiAcik()) gonder(m);
 }
 
@@ -838,18 +807,10 @@ QCoro::Task<void> GoruntuleyiciServisi::panoGonder() {
   if (!g) co_return;
   const QString metin = g->clipboard()->text();
   if (metin.isEmpty() || metin.size() > 65536) co_return;
-  Json m;
-  m["t"] = "pano";
-  m["metin"] = metin.toStdString();
-  gonder(m);
+  gonder(Kontrol::Pano{metin});
 }
 
-void GoruntuleyiciServisi::ekranSec(const QString& id) {
-  Json m;
-  m["t"] = "ekranSec";
-  m["id"] = id.toStdString();
-  gonder(m);
-}
+void GoruntuleyiciServisi::ekranSec(const QString& id) { gonder(Kontrol::EkranSec{id}); }
 
 void GoruntuleyiciServisi::kontrolAyarla(bool acik) {
   kontrolAcik = acik;

@@ -4,7 +4,8 @@
 // receives the screen over WebRTC and exchanges control messages.
 #include "cekirdek/CihazKimligi.h"
 #include "goruntuleyici/WebRtcIstatistik.h"
-#include "host/HubSozlesmesi.h"
+#include "protokol/HubSozlesmesi.h"
+#include "protokol/KontrolMesaji.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -94,8 +95,13 @@ class GoruntuleyiciServisi : public QObject {
   QCoro::Task<void> bitir(QString kod = QStringLiteral("KullaniciKapatti"));
   void dispose();
 
-  void gonder(const Json& mesaj);
-  void girdi(const Json& mesaj);
+  // The body of an error report of this viewer ("HataBildir").
+  static Json hataRaporu(const QString& kategori, const QString& mesaj, const std::optional<QString>& ayrinti,
+                         const QString& surum, const std::optional<QString>& oturum);
+  void gonder(const Kontrol::Mesaj& mesaj);
+  // A text as it is, for tests that play a hostile or older viewer.
+  void gonderMetin(const QString& metin);
+  void girdi(const Kontrol::Mesaj& mesaj);
   QCoro::Task<void> panoGonder();
   void ekranSec(const QString& id);
   void kontrolAyarla(bool acik);
@@ -129,7 +135,7 @@ class GoruntuleyiciServisi : public QObject {
   QCoro::Task<void> _temizle(GoruntuleyiciDurum d, QString metin);
   void _durumAyarla(GoruntuleyiciDurum d, std::optional<QString> metin);
   void _esBaglantisiKur(const Json& iceListesi);
-  void _kontrolMesaji(const Json& m);
+  void _kontrolMesaji(const Kontrol::Mesaj& m);
   void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
   void _zamanlayicilariBaslat();
   QCoro::Task<void> _ornekAl();

@@ -89,7 +89,7 @@ QString sayiMetni(const QVariantMap& m, const char* anahtar) {
 
 }  // namespace
 
-void WebRtcIstatistik::_Ortalama::ekle(const AnlikIstatistik& a) {
+void WebRtcIstatistik::Ortalama::ekle(const AnlikIstatistik& a) {
   ++sayi;
   kareHizi += a.kareHizi;
   gidisDonus += a.gidisDonus;
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<AnlikIstatistik>> WebRtcIstatistik::ornekle(webrtc::Pe
   co_return ornekle(s);
 }
 
-ordered_json WebRtcIstatistik::ozet(const _Ortalama& o, bool oturumSonu) {
+ordered_json WebRtcIstatistik::ozet(const Ortalama& o, bool oturumSonu) {
   const double n = o.sayi > 0 ? o.sayi : 1;
   ordered_json j;
   j["oturumSonu"] = oturumSonu;
@@ -160,8 +160,8 @@ ordered_json WebRtcIstatistik::ozet(const _Ortalama& o, bool oturumSonu) {
 }
 
 std::optional<ordered_json> WebRtcIstatistik::pencereOzeti() {
-  const _Ortalama p = _pencere;
-  _pencere = _Ortalama();
+  const Ortalama p = _pencere;
+  _pencere = Ortalama();
   if (p.sayi == 0) return std::nullopt;
   return ozet(p, false);
 }

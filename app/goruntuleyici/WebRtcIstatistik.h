@@ -26,7 +26,7 @@ struct AnlikIstatistik {
 
 class WebRtcIstatistik {
  public:
-  struct _Ortalama {
+  struct Ortalama {
     int sayi = 0;
     double kareHizi = 0, gidisDonus = 0, titreme = 0, paketKaybi = 0, bitHizi = 0;
     std::optional<AnlikIstatistik> son;
@@ -45,7 +45,7 @@ class WebRtcIstatistik {
   QCoro::Task<std::optional<QString>> goruntuSayaclari(webrtc::PeerConnection* pc);
   static std::optional<QString> goruntuSayaclari(const webrtc::Stats& raporlar);
 
-  static nlohmann::ordered_json ozet(const _Ortalama& o, bool oturumSonu);
+  static nlohmann::ordered_json ozet(const Ortalama& o, bool oturumSonu);
 
  private:
   struct Sayaclar {
@@ -53,6 +53,6 @@ class WebRtcIstatistik {
     qint64 zamanMs = 0;
   };
   std::optional<Sayaclar> _onceki;
-  _Ortalama _pencere;
-  _Ortalama _oturum;
+  Ortalama _pencere;
+  Ortalama _oturum;
 };

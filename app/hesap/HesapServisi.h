@@ -4,7 +4,7 @@
 // portal operations the screens need. Signing in is optional.
 #include "ZelvanoApi.h"
 #include "cekirdek/DpapiDepo.h"
-#include "goruntuleyici/SonOturum.h"
+#include "hesap/SonOturum.h"
 #include "hesap/HesapKayitlari.h"
 #include "hesap/Zamanlayici.h"
 

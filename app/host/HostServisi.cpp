@@ -7,15 +7,12 @@
 #include "cekirdek/Saat.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
-#include "host/ParolaKaniti.h"
+#include "protokol/ParolaKaniti.h"
+#include "sinyal/IceYapilandirmasi.h"
 #include "platform/Platform.h"
 #include "signalr/HubConnection.h"
-#include "goruntuleyici/GoruntuleyiciServisi.h"
-#include "goruntuleyici/SonBaglanilanlar.h"
-#include "hesap/HesapServisi.h"
-#include "hesap/YerelFavoriler.h"
-#include "host/EkranListesi.h"
-#include "host/GirdiEnjektoru.h"
+#include "platform/EkranListesi.h"
+#include "platform/GirdiEnjektoru.h"
 #include "host/IsciGirdiEnjektoru.h"
 #include "host/DosyaAlici.h"
 #include "host/PanoIzleyici.h"
@@ -82,12 +79,6 @@ QString adayMesaji(const QString& aday, const QString& mid, int index) {
                                   index >= 0 ? std::optional<int>(index) : std::nullopt)
       .value_or(QString());
 }
-ordered_json tipli(const char* tur) {
-  ordered_json j;
-  j["t"] = tur;
-  return j;
-}
-double dortHane(double v) { return std::round(v * 10000.0) / 10000.0; }
 QString bildirimHatasi(const QString& e) { return t("Bildirim gönderilemedi: {0}", {e}); }
 
 }  // namespace
@@ -144,9 +135,10 @@ void HostServisi::_durumYaz() {
   j["guncellemeHatasi"] = guncellemeHatasi ? ordered_json(guncellemeHatasi->toStdString()) : ordered_json();
   j["yukseltmeIsteyen"] = yukseltmeIsteyen ? ordered_json(yukseltmeIsteyen->toStdString()) : ordered_json();
   j["ekranSayisi"] = int(ekranlar.size());
-  j["goruntuleyici"] = goruntuleyici ? ordered_json(goruntuleyiciDurumAdi(goruntuleyici->durum).toStdString()) : ordered_json();
-  j["goruntuleyiciMesaj"] = goruntuleyici && goruntuleyici->mesaj ? ordered_json(goruntuleyici->mesaj->toStdString())
-                                                                   : ordered_json();
+  // The outgoing viewer's state; the application root fills it in.
+  j["goruntuleyici"] = ordered_json();
+  j["goruntuleyiciMesaj"] = ordered_json();
+  if (durumEki) durumEki(j);
   try {
     JsonDosya::yaz(*ayarlar.durumDosyasi, j);
   } catch (const std::exception& e) {
@@ -263,8 +255,7 @@ QCoro::Task<void> HostServisi::_kimlikDogrula(HubConnection* b) {
     co_return;
   }
   _durumAyarla(HostDurum::cevrimici);
-  if (ayarlar.uzakBaglanNo && !goruntuleyici)
-    HataKancalari::arkaplanda(uzakBaglan(*ayarlar.uzakBaglanNo, ayarlar.uzakParola));
+  if (kimlikDogrulandi) kimlikDogrulandi();
   HataKancalari::arkaplanda(_hatalariGonder());
   HataKancalari::arkaplanda(_rizalariGonder());
   devredilenParola.reset();
@@ -320,7 +311,8 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
     co_await _reddetGonder(m->oturumKimligi, kod);
     co_return;
   }
-  if (aktifOturum || istek) {
+  // Busy: a session, a request, or this copy viewing another device.
+  if (aktifOturum || istek || (disaBaglanti && disaBaglanti())) {
     const QString kod = QString::fromLatin1(K::Mesgul);
     co_await _reddetGonder(m->oturumKimligi, kod);
     co_return;
@@ -361,9 +353,9 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
 
 QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QString metin) {
   if (!istek || istek->oturumKimligi != oturumKimligi) co_return;
-  const auto j = ordered_json::parse(metin.toStdString(), nullptr, false);
-  if (!j.is_object() || metinOf(j, "t") != QLatin1String("yanit")) co_return;
-  const QString kanit = metinOf(j, "h");
+  const std::optional<QString> yanit = HubSozlesmesi::yanitCoz(metin);
+  if (!yanit) co_return;
+  const QString kanit = *yanit;
   const bool gecerli = ParolaKaniti::dogrula(parola, oturumKimligi, istek->soru, kanit);
   _tani(gecerli ? QStringLiteral("parola kanıtı geçerli") : QStringLiteral("parola kanıtı geçersiz"));
   if (!gecerli) {
@@ -608,26 +600,24 @@ GirdiEnjektoru& HostServisi::_enjektor() {
       _girdiEnjektoru = std::make_unique<IsciGirdiEnjektoru>(s);
     else
       _girdiEnjektoru = GirdiEnjektoru::platform(s);
-    _girdiEnjektoru->engelBildirimi = [this] { _kontrolGonder(tipli("girdiEngellendi")); };
+    _girdiEnjektoru->engelBildirimi = [this] { _kontrolGonder(Kontrol::GirdiEngellendi{}); };
   }
   return *_girdiEnjektoru;
 }
 
-void HostServisi::_kontrolGonder(const ordered_json& m) {
+void HostServisi::_kontrolGonder(const Kontrol::Mesaj& m) {
   if (!kontrolKanali || kontrolKanali->state() != webrtc::DataChannel::State::Open) return;
-  kontrolKanali->send(QString::fromStdString(m.dump()));
+  kontrolKanali->send(Kontrol::kodla(m));
 }
 
-ordered_json HostServisi::seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& e) {
-  ordered_json m = tipli("serit");
+Kontrol::Serit HostServisi::seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& e) {
+  Kontrol::Serit m;
   if (!serit || !e || e->w <= 0 || e->h <= 0) return m;
   const QRect ekran(e->x, e->y, e->w, e->h);
   const QRect kesisim = serit->intersected(ekran);
   if (kesisim.isEmpty()) return m;
-  m["x"] = dortHane(double(kesisim.left() - ekran.left()) / e->w);
-  m["y"] = dortHane(double(kesisim.top() - ekran.top()) / e->h);
-  m["w"] = dortHane(double(kesisim.width()) / e->w);
-  m["h"] = dortHane(double(kesisim.height()) / e->h);
+  m.alan = QRectF(double(kesisim.left() - ekran.left()) / e->w, double(kesisim.top() - ekran.top()) / e->h,
+                  double(kesisim.width()) / e->w, double(kesisim.height()) / e->h);
   return m;
 }
 
@@ -640,41 +630,28 @@ void HostServisi::seritKonumuAyarla(std::optional<SeritDikdortgeni> r) {
 }
 
 void HostServisi::_hostDurumGonder() {
-  ordered_json m = tipli("hostDurum");
-  m["yukseltilmis"] = yukseltilmis;
+  Kontrol::HostDurumu m;
+  m.yukseltilmis = yukseltilmis;
   const bool giris = _girisEkraninda();
-  if (giris) m["girisEkrani"] = true;
-  m["platform"] = yetenekler().platform;
-  ordered_json y = yetenekler().toJson();
-  y["kisitsiz"] = false;  // unattended access requests need account support on this host
-  m["yetenekler"] = y;
+  m.girisEkrani = giris;
+  m.platform = yetenekler().platform;
+  m.yetenekler = yetenekler().toJson();
+  m.yetenekler["kisitsiz"] = false;  // unattended access requests need account support on this host
+  m.kontrol = yetenekler().kontrol;
   sonGirisEkrani = giris;
   _kontrolGonder(m);
 }
 
 void HostServisi::_ekranBilgisiGonder() {
   if (!kontrolKanali || kontrolKanali->state() != webrtc::DataChannel::State::Open || !aktifEkran) return;
-  ordered_json ekran = tipli("ekran");
-  ekran["w"] = aktifEkran->w;
-  ekran["h"] = aktifEkran->h;
-  _kontrolGonder(ekran);
+  _kontrolGonder(Kontrol::EkranBoyutu{aktifEkran->w, aktifEkran->h});
   _hostDurumGonder();
   _kontrolGonder(seritMesaji(seritKonumu ? std::optional<QRect>(seritKonumu->rect())
                                           : (seritDikdortgeni ? seritDikdortgeni() : std::nullopt),
                              aktifEkran));
-  ordered_json liste = ordered_json::array();
-  for (const Ekran& e : ekranlar) {
-    ordered_json x;
-    x["id"] = e.id.toStdString();
-    x["ad"] = e.ad.toStdString();
-    x["w"] = e.w;
-    x["h"] = e.h;
-    x["birincil"] = e.birincil;
-    liste.push_back(x);
-  }
-  ordered_json el = tipli("ekranlar");
-  el["aktif"] = aktifEkran->id.toStdString();
-  el["liste"] = liste;
+  Kontrol::Ekranlar el;
+  el.aktif = aktifEkran->id;
+  for (const Ekran& e : ekranlar) el.liste.push_back(Kontrol::EkranBilgisi{e.id, e.ad, e.w, e.h, e.birincil});
   _kontrolGonder(el);
 }
 
@@ -697,9 +674,7 @@ QCoro::Task<void> HostServisi::_masaustuResmiGonder() {
   QPointer<webrtc::DataChannel> kanal = kontrolKanali;
   const std::optional<QByteArray> png = co_await MasaustuResmi::oku();
   if (!png || !kanal || kanal != kontrolKanali) co_return;
-  ordered_json m = tipli("masaustuResmi");
-  m["png"] = png->toBase64().toStdString();
-  _kontrolGonder(m);
+  _kontrolGonder(Kontrol::MasaustuResmi{*png});
 }
 
 std::optional<QString> HostServisi::etkinMasaustuAdi() const { return Masaustu::etkinMasaustuAdi(); }
@@ -773,16 +748,9 @@ QCoro::Task<void> HostServisi::_yakalamayiYenile() {
   yakalamaYenileniyor = false;
 }
 
-void HostServisi::_lazerUygula(const ordered_json& m) {
+void HostServisi::_lazerUygula(const Kontrol::Lazer& m) {
   if (!yetenekler().lazer) return;
-  const QString tur = metinOf(m, "t");
-  if (tur == QLatin1String("lazerBitti")) {
-    _lazerGizle();
-    return;
-  }
-  const auto x = m.find("x"), y = m.find("y");
-  if (x == m.end() || y == m.end() || !x->is_number() || !y->is_number()) return;
-  const double lx = std::clamp(x->get<double>(), 0.0, 1.0), ly = std::clamp(y->get<double>(), 0.0, 1.0);
+  const double lx = std::clamp(m.x, 0.0, 1.0), ly = std::clamp(m.y, 0.0, 1.0);
   const bool kendisi = MobilKopru::lazerGoster(lx, ly);
   if (!aktifOturum) return;
   if (kendisi)
@@ -800,10 +768,7 @@ void HostServisi::_lazerGizle() {
 void HostServisi::yukseltmeyiReddet() {
   if (!yukseltmeIsteyen) return;
   yukseltmeIsteyen.reset();
-  ordered_json y = tipli("yukseltSonuc");
-  y["basarili"] = false;
-  y["mesaj"] = t("Karşı taraf yönetici iznini reddetti.").toStdString();
-  _kontrolGonder(y);
+  _kontrolGonder(Kontrol::YukseltSonuc{false, t("Karşı taraf yönetici iznini reddetti.")});
   notifyListeners();
 }
 
@@ -829,7 +794,7 @@ PanoIzleyici& HostServisi::panoIzleyici() {
   if (!_panoIzleyici) {
     _panoIzleyici = new PanoIzleyici(
         [this] { return kontrolIzni && kontrolKanali && kontrolKanali->state() == webrtc::DataChannel::State::Open; },
-        [this](const ordered_json& m) { _kontrolGonder(m); }, this);
+        [this](const Kontrol::Mesaj& m) { _kontrolGonder(m); }, this);
   }
   return *_panoIzleyici;
 }
@@ -857,13 +822,9 @@ QCoro::Task<void> HostServisi::_esBaglantisiKur(QString oturum, ordered_json ice
     });
     connect(kontrol, &webrtc::DataChannel::textMessage, this, [this, kontrol](const QString& metin) {
       if (kontrolKanali != kontrol) return;
-      const ordered_json m = ordered_json::parse(metin.toStdString(), nullptr, false);
-      if (!m.is_object()) return;
-      try {
-        _kontrolMesaji(m);
-      } catch (...) {
-        // A message that cannot be acted upon is dropped; the channel stays open.
-      }
+      // A message that cannot be understood is dropped; the channel stays open.
+      const ordered_json j = ordered_json::parse(metin.toStdString(), nullptr, false);
+      if (const Kontrol::Cozum c = Kontrol::coz(j); c.mesaj) _kontrolMesaji(*c.mesaj, j);
     });
     webrtc::DataChannel* dosya = pc->createDataChannel(QStringLiteral("dosya"));
     dosyaKanali = dosya;
@@ -983,112 +944,42 @@ QCoro::Task<void> HostServisi::_ekranDegistir(QString id) {
   _durumYaz();
 }
 
-void HostServisi::_kontrolMesaji(const ordered_json& m) {
-  const QString tur = metinOf(m, "t");
-  if (tur == QLatin1String("kisitsizIste")) {
-    ordered_json y = tipli("kisitsizSonuc");
-    y["basarili"] = false;
-    y["mesaj"] = (!aktifOturum || !aktifOturum->hesapMi)
-                     ? t("Erişim yetkisi yalnız portal hesabıyla istenebilir.").toStdString()
-                     : t("Hesabınız bu cihazda zaten yetkili ya da bu cihazda desteklenmiyor.").toStdString();
-    _kontrolGonder(y);
+void HostServisi::_kontrolMesaji(const Kontrol::Mesaj& mesaj, const ordered_json& alinan) {
+  if (std::holds_alternative<Kontrol::KisitsizIste>(mesaj)) {
+    _kontrolGonder(Kontrol::KisitsizSonuc{
+        false, (!aktifOturum || !aktifOturum->hesapMi) ? t("Erişim yetkisi yalnız portal hesabıyla istenebilir.")
+                                                       : t("Hesabınız bu cihazda zaten yetkili ya da bu cihazda desteklenmiyor.")});
     return;
   }
-  if (tur == QLatin1String("yukseltIste")) {
+  if (std::holds_alternative<Kontrol::YukseltIste>(mesaj)) {
     if (yukseltilmis) return;
     yukseltmeIsteyen = aktifOturum && !aktifOturum->istemciAdi.isEmpty() ? aktifOturum->istemciAdi : t("Karşı taraf");
     notifyListeners();
     return;
   }
-  if (tur == QLatin1String("ekranSec")) {
-    HataKancalari::arkaplanda(_ekranDegistir(metinOf(m, "id")));
+  if (const auto* m = std::get_if<Kontrol::EkranSec>(&mesaj)) {
+    HataKancalari::arkaplanda(_ekranDegistir(m->id));
     return;
   }
-  if (tur == QLatin1String("lazer") || tur == QLatin1String("lazerBitti")) {
-    _lazerUygula(m);
+  if (const auto* m = std::get_if<Kontrol::Lazer>(&mesaj)) {
+    _lazerUygula(*m);
+    return;
+  }
+  if (std::holds_alternative<Kontrol::LazerBitti>(mesaj)) {
+    if (yetenekler().lazer) _lazerGizle();
     return;
   }
   if (!kontrolIzni) return;
-  if (tur == QLatin1String("pano")) {
-    panoIzleyici().yaz(metinOf(m, "metin"));
+  if (const auto* m = std::get_if<Kontrol::Pano>(&mesaj)) {
+    panoIzleyici().yaz(m->metin);
     return;
   }
+  if (!GirdiEnjektoru::girdiMi(mesaj)) return;
   if (ayarlar.girdiKuru) {
     // Dry run: recorded for the status file instead of being injected.
-    GirdiEnjektoru::kuruKayitEkle(girdiler, _enjektor().kuruKayit(m));
+    GirdiEnjektoru::kuruKayitEkle(girdiler, _enjektor().kuruKayit(mesaj, alinan));
     _durumYaz();
     return;
   }
-  _enjektor().uygula(m);
-}
-
-// ---------------------------------------------------------------- viewer
-
-QCoro::Task<void> HostServisi::uzakBaglan(QString numara, QString parola) {
-  if (!kimlik || goruntuleyici || ayarlar.sistem || durum != HostDurum::cevrimici || aktifOturum || istek) co_return;
-  std::function<void(const QString&)> iz;
-  if (ayarlar.durumDosyasi) {
-    const QString yol = *ayarlar.durumDosyasi + QStringLiteral(".iz");
-    Saat* saat = _saat;
-    iz = [yol, saat](const QString& metin) {
-      QFile f(yol);
-      if (!f.open(QIODevice::Append | QIODevice::Text)) return;
-      f.write((saat->simdi().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + metin + QLatin1Char('\n')).toUtf8());
-    };
-  }
-  // The account token is offered only while the account service holds a session.
-  std::function<QCoro::Task<std::optional<QString>>()> belirtecAl;
-  if (_hesap && _hesap->oturum) {
-    HesapServisi* h = _hesap.get();
-    belirtecAl = [h]() { return h->belirtec(); };
-  }
-  goruntuleyici = std::make_unique<GoruntuleyiciServisi>(*kimlik, ayarlar.sunucuKoku(), surum, iz, belirtecAl);
-  GoruntuleyiciServisi* g = goruntuleyici.get();
-  g->onizlemeKaydet = [this](const QString& no, const QByteArray& png) { onizlemeler().yazHemen(no, png); };
-  connect(g, &GoruntuleyiciServisi::degisti, this, [this, g, iz, sonSerit = std::optional<QRectF>()]() mutable {
-    // The trace shows each strip rectangle the host reported, for outside tools.
-    if (iz && g->serit != sonSerit) {
-      sonSerit = g->serit;
-      iz(sonSerit ? QStringLiteral("serit %1 %2 %3 %4").arg(sonSerit->x()).arg(sonSerit->y()).arg(sonSerit->width()).arg(sonSerit->height())
-                  : QStringLiteral("serit yok"));
-    }
-    notifyListeners();
-  });
-  notifyListeners();
-  if (goruntuleyiciAcildi) goruntuleyiciAcildi(*g);
-  co_await g->baglan(numara, parola);
-}
-
-QCoro::Task<void> HostServisi::goruntuleyiciKapat() {
-  if (!goruntuleyici) co_return;
-  std::unique_ptr<GoruntuleyiciServisi> g = std::move(goruntuleyici);
-  g->disconnect(this);
-  if (g->durum != GoruntuleyiciDurum::bitti && g->durum != GoruntuleyiciDurum::hata) co_await g->bitir();
-  const bool bagliOldu = g->bagliOldu;
-  const QString no = g->cihazNo;
-  const int platform = g->uzakPlatform;
-  g->dispose();
-  g.release()->deleteLater();
-  if (bagliOldu) {
-    co_await SonBaglanilanlar(ayarlar.veriKlasoru).ekle(no, platform);
-    ++sonlarDegisti;
-    // The account's session history now has this session too.
-    if (_hesap && _hesap->oturum) HataKancalari::arkaplanda(_hesap->tazele());
-  }
-  notifyListeners();
-}
-
-HesapServisi& HostServisi::hesap() {
-  if (!_hesap) _hesap = std::make_unique<HesapServisi>(ayarlar.sunucuKoku(), DpapiDepo(ayarlar.veriKlasoru));
-  return *_hesap;
-}
-
-YerelFavoriler& HostServisi::yerelFavoriler() {
-  if (!_yerelFavoriler) _yerelFavoriler = std::make_unique<YerelFavoriler>(ayarlar.veriKlasoru);
-  return *_yerelFavoriler;
-}
-
-Onizlemeler& HostServisi::onizlemeler() {
-  if (!_onizlemeler) _onizlemeler = std::make_unique<Onizlemeler>(ayarlar.veriKlasoru);
-  return *_onizlemeler;
+  _enjektor().uygula(mesaj);
 }

@@ -5,11 +5,12 @@
 #include "ZelvanoApi.h"
 #include "cekirdek/CihazKimligi.h"
 #include "cekirdek/KvkkDeposu.h"
-#include "host/Ekran.h"
-#include "host/HubSozlesmesi.h"
-#include "host/SeritDikdortgeni.h"
+#include "platform/Ekran.h"
+#include "protokol/HubSozlesmesi.h"
+#include "protokol/KontrolMesaji.h"
+#include "platform/SeritDikdortgeni.h"
 #include "host/YakalamaBekcisi.h"
-#include "host/Yetenekler.h"
+#include "platform/Yetenekler.h"
 #include "webrtc/Stats.h"
 
 #include <QCoroTask>
@@ -28,12 +29,8 @@
 class Ayarlar;
 class Saat;
 class GirdiEnjektoru;
-class GoruntuleyiciServisi;
-class Onizlemeler;
 class DosyaAlici;
 class PanoIzleyici;
-class HesapServisi;
-class YerelFavoriler;
 class QTimer;
 namespace signalr {
 class HubConnection;
@@ -151,14 +148,14 @@ class ZELVANO_API HostServisi : public QObject {
   PanoIzleyici& panoIzleyici();
   const Yetenekler& yetenekler();
   GirdiEnjektoru& _enjektor();
-  void _kontrolGonder(const nlohmann::ordered_json& mesaj);
+  void _kontrolGonder(const Kontrol::Mesaj& mesaj);
   void _ekranBilgisiGonder();
   QCoro::Task<void> _masaustuResmiGonder();
   void kontrolIzniDegistir(bool acik);
   // The user refuses the viewer's request for administrator rights.
   void yukseltmeyiReddet();
   void dosyaIzniDegistir(bool acik);
-  void _kontrolMesaji(const nlohmann::ordered_json& mesaj);
+  void _kontrolMesaji(const Kontrol::Mesaj& mesaj, const nlohmann::ordered_json& alinan);
   QCoro::Task<void> _ekranDegistir(QString id);
   bool _girisEkraninda() const;
   std::optional<QString> etkinMasaustuAdi() const;
@@ -176,11 +173,11 @@ class ZELVANO_API HostServisi : public QObject {
 
   // --- laser pointer (only where the platform can show one)
   std::optional<std::pair<double, double>> lazerKonumu;
-  void _lazerUygula(const nlohmann::ordered_json& mesaj);
+  void _lazerUygula(const Kontrol::Lazer& mesaj);
   void _lazerGizle();
   // Screen rectangle of the session strip in device pixels, when one is shown.
   std::function<std::optional<QRect>()> seritDikdortgeni;
-  static nlohmann::ordered_json seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
+  static Kontrol::Serit seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
   // Where the session strip is now, as last reported by the window code.
   std::optional<SeritDikdortgeni> seritKonumu;
   // The window code reports the strip here (the interface side of a session
@@ -189,22 +186,15 @@ class ZELVANO_API HostServisi : public QObject {
   // Stores a changed strip rectangle and tells the viewer ("serit").
   void seritKonumuAyarla(std::optional<SeritDikdortgeni> r);
 
-  // --- the one outgoing viewer
-  std::unique_ptr<GoruntuleyiciServisi> goruntuleyici;
-  int sonlarDegisti = 0;
-  QCoro::Task<void> uzakBaglan(QString numara, QString parola);
-  QCoro::Task<void> goruntuleyiciKapat();
-  // Called when a viewer is created, so that the window can show it.
-  std::function<void(GoruntuleyiciServisi&)> goruntuleyiciAcildi;
-  Onizlemeler& onizlemeler();
-
-  // --- account (created on first use)
-  HesapServisi& hesap();
-  YerelFavoriler& yerelFavoriler();
-
   // --- wiring that screens and tests provide
   // Brings the main window to the front (window code sets it).
   std::function<void()> pencereyiOneGetir;
+  // Whether this copy is viewing another device (a new request then finds it busy).
+  std::function<bool()> disaBaglanti;
+  // Called after each confirmation of this device's identity on the hub.
+  std::function<void()> kimlikDogrulandi;
+  // Fills in the fields of other services in the status file.
+  std::function<void(nlohmann::ordered_json&)> durumEki;
   // Hub connection parameters; tests shorten them.
   HubSozlesmesi::BaglantiAyarlari hubAyarlari;
   void saatAyarla(Saat* saat) { _saat = saat; }
@@ -231,9 +221,6 @@ class ZELVANO_API HostServisi : public QObject {
   bool _uzakTanimVar = false;
   std::optional<Yetenekler> _yetenekler;
   std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;
-  std::unique_ptr<Onizlemeler> _onizlemeler;
-  std::unique_ptr<HesapServisi> _hesap;
-  std::unique_ptr<YerelFavoriler> _yerelFavoriler;
   PanoIzleyici* _panoIzleyici = nullptr;
   bool _ayniOturum(const QString& kimlik) const;
   Saat* _saat;

@@ -2,7 +2,7 @@
 // Input injection on a thread of its own (system mode): the worker attaches itself to the
 // current input desktop before each injection, which a thread with windows of its own cannot.
 // The two sides share nothing but messages; the worker performs them in the order sent.
-#include "host/GirdiEnjektoru.h"
+#include "platform/GirdiEnjektoru.h"
 
 #include <nlohmann/json.hpp>
 

@@ -43,8 +43,5 @@ void PanoIzleyici::kontrolEt() {
   _sonPanoMetni = metin;
   // The text found at the first look belongs to before the session: it is not sent.
   if (!onceki || !_gonder) return;
-  nlohmann::ordered_json m = nlohmann::ordered_json::object();
-  m["t"] = "pano";
-  m["metin"] = metin.toStdString();
-  _gonder(m);
+  _gonder(Kontrol::Pano{metin});
 }

@@ -9,7 +9,8 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
-#include <nlohmann/json.hpp>
+
+#include "protokol/KontrolMesaji.h"
 #include <optional>
 
 class ZELVANO_API PanoIzleyici : public QObject {
@@ -17,7 +18,7 @@ class ZELVANO_API PanoIzleyici : public QObject {
  public:
   static constexpr int enUzun = 65536;
   // Writes the "pano" message on the open control channel.
-  using Gonderici = std::function<void(const nlohmann::ordered_json&)>;
+  using Gonderici = std::function<void(const Kontrol::Mesaj&)>;
 
   // izinli: remote control is allowed and the control channel is open.
   PanoIzleyici(std::function<bool()> izinli, Gonderici gonder, QObject* ust = nullptr);

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/EkranListesi.h"
+#include "platform/EkranListesi.h"
 
 #include <vector>
 

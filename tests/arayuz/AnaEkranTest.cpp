@@ -27,7 +27,7 @@ class AnaEkranTesti : public ArayuzTesti {
  protected:
   void SetUp() override {
     ArayuzTesti::SetUp();
-    ekran = std::make_unique<ZelvanoUygulamasi>(*ayarlar, *host);
+    ekran = std::make_unique<ZelvanoUygulamasi>(servisler->servisler());
     ekran->resize(1120, 740);
     ekran->show();
     olaylariIsle();
@@ -113,7 +113,7 @@ TEST_F(AnaEkranTesti, DevamdanSonraEvEkraninaDoner) {
   ASSERT_NE(ana()->baglantiSorunu(), nullptr);
   // The host's error in plain words (the banner's own wording is tested with the banner).
   EXPECT_TRUE(ana()->baglantiSorunu()->metin().contains(QString::fromUtf8("Sunucuya bağlanılamıyor.")));
-  EXPECT_EQ(ana()->baglantiSorunu()->metin(), _BaglantiSorunu::metinHtml(*host));
+  EXPECT_EQ(ana()->baglantiSorunu()->metin(), BaglantiSorunu::metinHtml(*host));
 }
 
 TEST_F(AnaEkranTesti, BaglantiSorunuSeridi) {
@@ -140,7 +140,7 @@ TEST_F(AnaEkranTesti, BaglantiSorunuSeridi) {
 
   // "Yeniden dene" starts the host again.
   std::vector<HostDurum> gorulen;
-  QObject::connect(host.get(), &HostServisi::degisti, [&] { gorulen.push_back(host->durum); });
+  QObject::connect(host, &HostServisi::degisti, [&] { gorulen.push_back(host->durum); });
   ana()->baglantiSorunu()->dugme()->click();
   ASSERT_FALSE(gorulen.empty());
   EXPECT_EQ(gorulen.front(), HostDurum::baslatiliyor);
@@ -178,7 +178,7 @@ TEST_F(AnaEkranTesti, IstekKartiYalnizDogrulanmisIstekte) {
 
   host->istek->dogrulandi = true;
   degisti();
-  QPointer<_IstekKarti> ilk = ana()->istekKarti();
+  QPointer<IstekKarti> ilk = ana()->istekKarti();
   ASSERT_TRUE(ilk);
   EXPECT_EQ(ilk->oturumKimligi(), QStringLiteral("o1"));
   ekranKaydet(*ekran, "ana-ekran-istek");
@@ -200,7 +200,7 @@ TEST_F(AnaEkranTesti, IstekKartiYalnizDogrulanmisIstekte) {
   host->istek = istek(QStringLiteral("o3"), true);
   degisti();
   std::vector<bool> oturumVar;
-  QObject::connect(host.get(), &HostServisi::degisti, [&] { oturumVar.push_back(host->aktifOturum.has_value()); });
+  QObject::connect(host, &HostServisi::degisti, [&] { oturumVar.push_back(host->aktifOturum.has_value()); });
   ana()->istekKarti()->izinVerDugmesi()->click();
   olaylariIsle();
   ASSERT_FALSE(oturumVar.empty());

@@ -8,6 +8,10 @@
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/KvkkDeposu.h"
 #include "dil/Dil.h"
+#include "UygulamaServisleri.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
+#include "hesap/HesapServisi.h"
+#include "hesap/YerelFavoriler.h"
 #include "host/HostServisi.h"
 
 #include <QApplication>
@@ -41,18 +45,22 @@ class ArayuzTesti : public ::testing::Test {
  protected:
   GeciciOrtam ortam;
   std::unique_ptr<Ayarlar> ayarlar;
-  std::unique_ptr<HostServisi> host;
+  // The services as the application root wires them; `host` is theirs.
+  std::unique_ptr<UygulamaServisleri> servisler;
+  HostServisi* host = nullptr;
 
   void SetUp() override {
     ayarlar = bitir(Ayarlar::yukle({"--veri=" + ortam.yol("v"), "--sunucu=http://127.0.0.1:9"}));
     Dil::yukleHemen(QStringLiteral("tr"));
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     ZelvanoTema::uygula(*qApp);
-    host = std::make_unique<HostServisi>(*ayarlar);
+    servisler = std::make_unique<UygulamaServisleri>(*ayarlar);
+    host = &servisler->host;
   }
   void TearDown() override {
     olaylariIsle();
-    host.reset();
+    host = nullptr;
+    servisler.reset();
     olaylariIsle();
   }
   // Waits until a start that a test caused has failed against the closed port.

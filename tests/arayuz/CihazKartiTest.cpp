@@ -137,7 +137,7 @@ TEST_F(KartTesti, BuCihazKartiDurumlari) {
 }
 
 TEST_F(KartTesti, KimlikKutusuGenisVeDar) {
-  _KimlikKutusu kutu(*host, true);
+  KimlikKutusu kutu(*host, true);
   kutu.resize(560, 200);
   kutu.show();
   EXPECT_EQ(kutu.baslik(), QStringLiteral("Bağlantı bilgileri"));

@@ -13,7 +13,7 @@ class GirisPaneliTesti : public ArayuzTesti {
  protected:
   void SetUp() override {
     ArayuzTesti::SetUp();
-    panel = std::make_unique<GirisPaneli>(host->hesap(), [this] { ++girisler; });
+    panel = std::make_unique<GirisPaneli>(servisler->hesap, [this] { ++girisler; });
     panel->_webAc = [this](const QString& adres) { acilanlar << adres; };
     panel->resize(900, 460);
     panel->show();
@@ -72,7 +72,7 @@ TEST_F(GirisPaneliTesti, GenislikEsigi) {
 TEST_F(GirisPaneliTesti, PortalSayfalari) {
   panel->findChild<QPushButton*>(QStringLiteral("sifremiUnuttum"))->click();
   panel->findChild<QPushButton*>(QStringLiteral("hesapOlustur"))->click();
-  const QString s = host->hesap().sunucu;
+  const QString s = servisler->hesap.sunucu;
   EXPECT_EQ(acilanlar, (QStringList{s + QStringLiteral("/sifremi-unuttum"), s + QStringLiteral("/kayit")}));
 }
 

@@ -10,7 +10,7 @@
 #include "cekirdek/CihazKimligi.h"
 #include "cekirdek/Saat.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
-#include "goruntuleyici/TusKodlari.h"
+#include "platform/TusKodlari.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -93,8 +93,8 @@ class GoruntuleyiciEkraniTesti : public ArayuzTesti {
     ekranKur();
   }
   void ekranKur(QSize boyut = {1000, 700}) {
-    ekran = std::make_unique<GoruntuleyiciEkrani>(*host, *servis);
-    ekran->girdiGonder = [this](const Json& m) { giden.push_back(m); };
+    ekran = std::make_unique<GoruntuleyiciEkrani>(servisler->goruntuleyici, *servis);
+    ekran->girdiGonder = [this](const Kontrol::Mesaj& m) { giden.push_back(Kontrol::json(m)); };
     ekran->pencereTamEkran = [this](bool ac) { tamEkranCagrilari.push_back(ac); };
     ekran->saatAyarla(&saat);
     ekran->resize(boyut);
@@ -540,7 +540,7 @@ TEST_F(GoruntuleyiciEkraniTesti, AracCubuguKendiligindenGizlenir) {
 
 TEST_F(GoruntuleyiciEkraniTesti, AracCubuguDugmeleri) {
   bagla();
-  _YuzenCubuk* c = ekran->cubuk();
+  YuzenCubuk* c = ekran->cubuk();
   EXPECT_EQ(c->menuDugmesi()->toolTip(), QStringLiteral("Menü"));
   EXPECT_EQ(c->tamEkranDugmesi()->toolTip(), QStringLiteral("Tam ekran (F11)"));
   EXPECT_EQ(c->bitirDugmesi()->text(), QStringLiteral("Bitir"));
@@ -605,7 +605,7 @@ TEST_F(GoruntuleyiciEkraniTesti, MenuBolumleri) {
   servis->aktifEkran = QStringLiteral("e2");
   degisti();
   EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kısayollar", "Kontrol", "Bağlantı bilgisi"}));
-  auto kartlar = ekran->menu()->widget()->findChildren<_EkranKarti*>();
+  auto kartlar = ekran->menu()->widget()->findChildren<EkranKarti*>();
   ASSERT_EQ(kartlar.size(), 2);
   EXPECT_EQ(kartlar[0]->etiket(), QStringLiteral("Birincil"));
   EXPECT_FALSE(kartlar[0]->aktif());
@@ -636,7 +636,7 @@ TEST_F(GoruntuleyiciEkraniTesti, MenuBolumleri) {
   degisti();
   const auto satirlar = [&] {
     QStringList l;
-    for (auto* s : ekran->menu()->widget()->findChildren<_BilgiSatiri*>()) l << s->etiket() + "=" + s->deger();
+    for (auto* s : ekran->menu()->widget()->findChildren<BilgiSatiri*>()) l << s->etiket() + "=" + s->deger();
     return l;
   };
   EXPECT_EQ(satirlar(), (QStringList{"Cihaz=123 456 789", "Bağlantı yolu=TURN", "Kare hızı=30 fps", "Gecikme=12 ms",
@@ -756,7 +756,7 @@ TEST_F(GoruntuleyiciEkraniTesti, RozetlerVeGeciciBildirimler) {
   servis->girdiEngellendi = true;
   degisti();
   QStringList rozetler;
-  for (_Rozet* r : ekran->rozetler()) rozetler << r->metin();
+  for (GoruntuRozeti* r : ekran->rozetler()) rozetler << r->metin();
   EXPECT_EQ(rozetler, (QStringList{"Karşı bilgisayar giriş ekranında. Art arda yanlış Windows parolası hesabı kilitleyebilir.",
                                    "Sunucu bağlantısı yenileniyor; görüntü sürüyor…"}));
   // Under the toolbar, at most 560 wide.
@@ -809,11 +809,11 @@ TEST_F(GoruntuleyiciEkraniTesti, BagliGorunumGoruntusu) {
 TEST_F(GoruntuleyiciEkraniTesti, BaglantiSorunuSeridi) {
   host->durum = HostDurum::hata;
   host->hata = QStringLiteral("Connection refused");
-  _BaglantiSorunu serit(*host);
+  BaglantiSorunu serit(*host);
   serit.resize(720, serit.heightForWidth(720));
   serit.show();
   olaylariIsle();
-  EXPECT_TRUE(_BaglantiSorunu::gerekli(*host));
+  EXPECT_TRUE(BaglantiSorunu::gerekli(*host));
   const QString html = serit.metin();
   EXPECT_TRUE(html.startsWith(QStringLiteral("<b>Sunucuya bağlanılamıyor. </b>Sunucuya ulaşılamıyor."))) << html.toStdString();
   EXPECT_TRUE(html.contains(QStringLiteral("127.0.0.1"))) << html.toStdString();
@@ -833,11 +833,11 @@ TEST_F(GoruntuleyiciEkraniTesti, BaglantiSorunuSeridi) {
   serit.dugme()->click();
   EXPECT_TRUE(baslatmaBasarisiz());
   host->durum = HostDurum::cevrimici;
-  EXPECT_FALSE(_BaglantiSorunu::gerekli(*host));
+  EXPECT_FALSE(BaglantiSorunu::gerekli(*host));
 }
 
 TEST(LazerKatmani, KonumVeIsaretci) {
-  _LazerKatmani k;
+  LazerKatmani k;
   k.resize(800, 600);
   EXPECT_TRUE(k.testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_FALSE(k.merkez().has_value());

@@ -38,7 +38,7 @@ TEST_P(IstekKartiGorunumu, RozetAciklamaUyari) {
   const auto& d = GetParam();
   host->istek = istekOlustur(QString::fromUtf8(d.ad), d.personel, d.hesap,
                              d.cihazNo ? std::optional<QString>(QString::fromUtf8(*d.cihazNo)) : std::nullopt);
-  _IstekKarti k(*host, d.kontrol);
+  IstekKarti k(*host, d.kontrol);
   k.setFixedWidth(520);
   k.adjustSize();
   k.show();
@@ -50,7 +50,7 @@ TEST_P(IstekKartiGorunumu, RozetAciklamaUyari) {
   EXPECT_EQ(k.findChild<QLabel*>(QStringLiteral("istekAciklamasi"))->text(),
             d.kontrol ? QString::fromUtf8("Ekranınızı görmek ve bilgisayarınızı kontrol etmek istiyor.")
                       : QString::fromUtf8("Ekranınızı görmek istiyor (dokunma ve yazma gönderemez)."));
-  auto* uyari = k.findChild<_Uyari*>(QStringLiteral("istekUyarisi"));
+  auto* uyari = k.findChild<Uyari*>(QStringLiteral("istekUyarisi"));
   EXPECT_EQ(uyari != nullptr, d.uyari);
   if (uyari)
     EXPECT_EQ(uyari->metinEtiketi()->text(),
@@ -77,13 +77,13 @@ class IstekKartiDugmeleri : public ArayuzTesti {
   void SetUp() override {
     ArayuzTesti::SetUp();
     host->istek = istekOlustur(QStringLiteral("Ali Veli"), false, false, QStringLiteral("111222333"));
-    QObject::connect(host.get(), &HostServisi::degisti, [this] {
+    QObject::connect(host, &HostServisi::degisti, [this] {
       oturumlar.push_back(host->aktifOturum ? std::optional<QString>(host->aktifOturum->istemciAdi) : std::nullopt);
       istekler.push_back(host->istek.has_value());
     });
   }
   void TearDown() override {
-    _IstekKarti::bildirimDiyalogu = nullptr;
+    IstekKarti::bildirimDiyalogu = nullptr;
     ArayuzTesti::TearDown();
   }
   std::vector<std::optional<QString>> oturumlar;
@@ -92,7 +92,7 @@ class IstekKartiDugmeleri : public ArayuzTesti {
 
 TEST_F(IstekKartiDugmeleri, IzinVerOturumuBaslatir) {
   const QString eskiParola = host->parola;
-  _IstekKarti k(*host);
+  IstekKarti k(*host);
   k.izinVerDugmesi()->click();
   olaylariIsle();
   // First the session with the viewer's name takes the request's place; with
@@ -106,7 +106,7 @@ TEST_F(IstekKartiDugmeleri, IzinVerOturumuBaslatir) {
 }
 
 TEST_F(IstekKartiDugmeleri, ReddetIstegiKaldirir) {
-  _IstekKarti k(*host);
+  IstekKarti k(*host);
   EXPECT_NE(k.reddetVeBildirDugmesi(), nullptr);  // the report is always offered
   k.reddetDugmesi()->click();
   olaylariIsle();
@@ -122,7 +122,7 @@ TEST_F(IstekKartiDugmeleri, ReddetVeBildirDiyalogAcar) {
     bool istekVar;
   };
   std::vector<Cagri> cagrilar;
-  _IstekKarti::bildirimDiyalogu = [&](QWidget* pencere, QString oturum, QString ad) -> QCoro::Task<void> {
+  IstekKarti::bildirimDiyalogu = [&](QWidget* pencere, QString oturum, QString ad) -> QCoro::Task<void> {
     EXPECT_NE(pencere, nullptr);
     // Named, not braced: braced temporaries are unsafe inside coroutines with GCC 12.
     Cagri c;
@@ -134,7 +134,7 @@ TEST_F(IstekKartiDugmeleri, ReddetVeBildirDiyalogAcar) {
     co_return;
   };
   QWidget pencere;
-  auto* k = new _IstekKarti(*host, true, &pencere);
+  auto* k = new IstekKarti(*host, true, &pencere);
   ASSERT_NE(k->reddetVeBildirDugmesi(), nullptr);
   EXPECT_EQ(k->reddetVeBildirDugmesi()->text(), QStringLiteral("Reddet ve bildir"));
   k->reddetVeBildirDugmesi()->click();

@@ -5,7 +5,7 @@
 #include "ArayuzOrtami.h"
 #include "hesap/HesapKayitlari.h"
 #include "hesap/HesapServisi.h"
-#include "goruntuleyici/SonOturum.h"
+#include "hesap/SonOturum.h"
 
 #include <QDir>
 

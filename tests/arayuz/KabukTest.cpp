@@ -18,23 +18,23 @@
 
 namespace {
 
-using Sayfa = UygulamaKabugu::_Sayfa;
+using Sayfa = UygulamaKabugu::Sayfa;
 
 class KabukTesti : public ArayuzTesti {
  protected:
   void SetUp() override {
     ArayuzTesti::SetUp();
-    kabuk = std::make_unique<UygulamaKabugu>(*ayarlar, *host, QList<QWidget*>{});
+    kabuk = std::make_unique<UygulamaKabugu>(servisler->servisler(), QList<QWidget*>{});
     kabuk->resize(1180, 860);
     kabuk->show();
-    ASSERT_TRUE(bekle([&] { return host->hesap().hazir; }, 5000));
+    ASSERT_TRUE(bekle([&] { return servisler->hesap.hazir; }, 5000));
     olaylariIsle();
   }
   void TearDown() override {
     kabuk.reset();
     ArayuzTesti::TearDown();
   }
-  HesapServisi& hesap() { return host->hesap(); }
+  HesapServisi& hesap() { return servisler->hesap; }
   void hesapDegisti() {
     hesap().notifyListeners();
     olaylariIsle();
@@ -66,7 +66,7 @@ TEST(KabukIzgara, SutunSayisiGenisligeGore) {
 TEST(KabukIzgara, KartlarSiraylaSarilir) {
   QList<QWidget*> kartlar;
   for (int i = 0; i < 7; ++i) kartlar << new QWidget;
-  _Izgara izgara(kartlar);
+  Izgara izgara(kartlar);
   izgara.resize(468, izgara.heightForWidth(468));
   izgara.show();
   // Two columns of 226: four rows, 16 apart.
@@ -122,7 +122,7 @@ TEST_F(KabukTesti, BaglanReddettiklerininHepsiBildirimOlur) {
       {"açık bağlantı", QStringLiteral("444555666"),
        [&] {
          auto anahtar = std::make_shared<CihazKimligi::AnahtarCifti>();
-         host->goruntuleyici = std::make_unique<GoruntuleyiciServisi>(CihazKimligi(anahtar, QStringLiteral("111222333")),
+         servisler->goruntuleyici.goruntuleyici = std::make_unique<GoruntuleyiciServisi>(CihazKimligi(anahtar, QStringLiteral("111222333")),
                                                                        QStringLiteral("http://127.0.0.1:9"), QStringLiteral("0"));
        },
        QStringLiteral("Şu an başka bir bağlantı açık; önce onu bitirin.")},
@@ -137,7 +137,7 @@ TEST_F(KabukTesti, BaglanReddettiklerininHepsiBildirimOlur) {
     EXPECT_EQ(bildirim(), d.beklenen) << d.ad;
   }
   // The field's Enter and button use the same path.
-  host->goruntuleyici.reset();
+  servisler->goruntuleyici.goruntuleyici.reset();
   host->aktifOturum.reset();
   host->istek.reset();
   Bildirim::gizle(kabuk.get());
@@ -229,16 +229,16 @@ TEST_F(KabukTesti, FavorilerOturumaGore) {
   // Signed out: the local favourites.
   EXPECT_FALSE(kabuk->_favoriMi(QStringLiteral("100000005")));
   kabuk->_favoriDegistir(QStringLiteral("100000005"));
-  ASSERT_TRUE(bekle([&] { return host->yerelFavoriler().iceriyor(QStringLiteral("100000005")); }, 3000));
+  ASSERT_TRUE(bekle([&] { return servisler->favoriler.iceriyor(QStringLiteral("100000005")); }, 3000));
   EXPECT_EQ(kabuk->_favoriler(), QStringList{QStringLiteral("100000005")});
   kabuk->sayfaSec(Sayfa::favori);
   ASSERT_NE(kabuk->findChild<CihazKarti*>(QStringLiteral("kart-100000005")), nullptr);
   kabuk->_favoriDegistir(QStringLiteral("100000005"));
-  ASSERT_TRUE(bekle([&] { return !host->yerelFavoriler().iceriyor(QStringLiteral("100000005")); }, 3000));
+  ASSERT_TRUE(bekle([&] { return !servisler->favoriler.iceriyor(QStringLiteral("100000005")); }, 3000));
 
   // Signed in: the address book's marks, in its order; the local list does not count.
   kabuk->_favoriDegistir(QStringLiteral("100000006"));
-  ASSERT_TRUE(bekle([&] { return host->yerelFavoriler().iceriyor(QStringLiteral("100000006")); }, 3000));
+  ASSERT_TRUE(bekle([&] { return servisler->favoriler.iceriyor(QStringLiteral("100000006")); }, 3000));
   hesap().adresDefteri = {kayit(1, QStringLiteral("100000002"), QString(), 0, false, true),
                           kayit(2, QStringLiteral("100000003"), QString(), 0, false, false),
                           kayit(3, QStringLiteral("100000001"), QString(), 0, false, true)};
@@ -250,8 +250,8 @@ TEST_F(KabukTesti, FavorilerOturumaGore) {
   Bildirim::gizle(kabuk.get());
   kabuk->_favoriDegistir(QStringLiteral("100000003"));
   ASSERT_TRUE(bekle([&] { return !bildirim().isEmpty(); }, 8000));
-  EXPECT_TRUE(host->yerelFavoriler().iceriyor(QStringLiteral("100000006")));
-  EXPECT_FALSE(host->yerelFavoriler().iceriyor(QStringLiteral("100000003")));
+  EXPECT_TRUE(servisler->favoriler.iceriyor(QStringLiteral("100000006")));
+  EXPECT_FALSE(servisler->favoriler.iceriyor(QStringLiteral("100000003")));
 }
 
 TEST_F(KabukTesti, KartEylemleriSirasi) {
@@ -288,7 +288,7 @@ TEST_F(KabukTesti, KartEylemleriSirasi) {
 TEST_F(KabukTesti, SekmelerVeRozetler) {
   auto sayilar = [&] {
     QMap<int, int> m;
-    for (_Sekme* s : kabuk->sekmeler()->sekmeler()) m[s->objectName().section('-', 1).toInt()] = s->sayi();
+    for (Sekme* s : kabuk->sekmeler()->sekmeler()) m[s->objectName().section('-', 1).toInt()] = s->sayi();
     return m;
   };
   // Signed out: sign-in, recents, favourites, settings.
@@ -323,9 +323,9 @@ TEST_F(KabukTesti, SekmelerVeRozetler) {
 TEST_F(KabukTesti, GoruntuleyiciKatmaniVeSekmeSeridi) {
   EXPECT_TRUE(kabuk->sekmeSeridi()->isHidden());
   auto anahtar = std::make_shared<CihazKimligi::AnahtarCifti>();
-  host->goruntuleyici = std::make_unique<GoruntuleyiciServisi>(CihazKimligi(anahtar, QStringLiteral("111222333")),
+  servisler->goruntuleyici.goruntuleyici = std::make_unique<GoruntuleyiciServisi>(CihazKimligi(anahtar, QStringLiteral("111222333")),
                                                                 QStringLiteral("http://127.0.0.1:9"), QStringLiteral("0"));
-  host->goruntuleyici->cihazNo = QStringLiteral("444555666");
+  servisler->goruntuleyici.goruntuleyici->cihazNo = QStringLiteral("444555666");
   host->notifyListeners();
   olaylariIsle();
   // A new connection brings its tab to the front.
@@ -342,14 +342,14 @@ TEST_F(KabukTesti, GoruntuleyiciKatmaniVeSekmeSeridi) {
   EXPECT_FALSE(kabuk->goruntuleyiciEkrani()->isVisible());
 
   // Full screen shows the viewer without the strip, whatever tab was chosen.
-  host->goruntuleyici->durum = GoruntuleyiciDurum::bagli;  // the viewer leaves full screen without a picture
-  host->goruntuleyici->tamEkran = true;
-  emit host->goruntuleyici->degisti();
+  servisler->goruntuleyici.goruntuleyici->durum = GoruntuleyiciDurum::bagli;  // the viewer leaves full screen without a picture
+  servisler->goruntuleyici.goruntuleyici->tamEkran = true;
+  emit servisler->goruntuleyici.goruntuleyici->degisti();
   olaylariIsle();
   EXPECT_TRUE(kabuk->sekmeSeridi()->isHidden());
   EXPECT_TRUE(kabuk->goruntuleyiciEkrani()->isVisible());
 
-  host->goruntuleyici.reset();
+  servisler->goruntuleyici.goruntuleyici.reset();
   host->notifyListeners();
   olaylariIsle();
   EXPECT_TRUE(kabuk->sekmeSeridi()->isHidden());
@@ -359,24 +359,25 @@ TEST_F(KabukTesti, GoruntuleyiciKatmaniVeSekmeSeridi) {
 
 TEST_F(KabukTesti, BosSayfaMetinleri) {
   kabuk->sayfaSec(Sayfa::son);
-  auto* bos = kabuk->findChild<_Bos*>();
+  auto* bos = kabuk->findChild<Bos*>();
   ASSERT_NE(bos, nullptr);
   EXPECT_EQ(bos->metin(), QStringLiteral("Henüz bir cihaza bağlanmadınız. Üstteki alana karşı tarafın numarasını yazın."));
   kabuk->sayfaSec(Sayfa::favori);
   olaylariIsle();
-  bos = kabuk->findChild<_Bos*>();
+  bos = kabuk->findChild<Bos*>();
   ASSERT_NE(bos, nullptr);
   EXPECT_EQ(bos->metin(), QStringLiteral("Kartlardaki yıldıza basarak cihazları favorilere ekleyin."));
 }
 
 // --- screenshots
 
-void ornekVeri(HostServisi& host, UygulamaKabugu& kabuk) {
+void ornekVeri(UygulamaServisleri& servisler, UygulamaKabugu& kabuk) {
+  HostServisi& host = servisler.host;
   host.cihazNo = QStringLiteral("482913675");
   host.parola = QStringLiteral("k7m2p9");
   host.durum = HostDurum::cevrimici;
   const QDateTime an = QDateTime::currentDateTime();
-  HesapServisi& h = host.hesap();
+  HesapServisi& h = servisler.hesap;
   h.cihazlar = {cihaz(QStringLiteral("482913675"), QStringLiteral("Bu dizüstü"), 2, true),
                 cihaz(QStringLiteral("731204588"), QStringLiteral("Ofis bilgisayarı"), 1, true),
                 cihaz(QStringLiteral("905118342"), QStringLiteral("Annemin telefonu"), 3, false)};
@@ -414,20 +415,20 @@ TEST_P(KabukEkranTesti, EkranGoruntusu) {
   } geriAl;
   // Painted widgets read the theme flag: set it through the test hook.
   ZelvanoTema::etkinKoyuAyarla(d.koyu);
-  auto kabuk = std::make_unique<UygulamaKabugu>(*ayarlar, *host, QList<QWidget*>{});
+  auto kabuk = std::make_unique<UygulamaKabugu>(servisler->servisler(), QList<QWidget*>{});
   kabuk->setLayoutDirection(Dil::locale().textDirection());
   kabuk->resize(1180, 900);
   kabuk->show();
-  ASSERT_TRUE(bekle([&] { return host->hesap().hazir; }, 5000));
-  ornekVeri(*host, *kabuk);
-  kabuk->sayfaSec(UygulamaKabugu::_Sayfa::son);
+  ASSERT_TRUE(bekle([&] { return servisler->hesap.hazir; }, 5000));
+  ornekVeri(*servisler, *kabuk);
+  kabuk->sayfaSec(UygulamaKabugu::Sayfa::son);
   olaylariIsle();
   QTest::qWait(50);
   kabukEkranKaydet(*kabuk, QString::fromLatin1(d.ad));
   EXPECT_NE(kabuk->findChild<CihazKarti*>(QStringLiteral("kart-731204588")), nullptr);
   ZelvanoTema::etkinKoyuAyarla(false);
   kabuk.reset();
-  host->hesap().oturum.reset();
+  servisler->hesap.oturum.reset();
   Dil::yukleHemen(QStringLiteral("tr"));
   QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

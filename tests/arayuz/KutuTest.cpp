@@ -108,7 +108,7 @@ TEST_F(KutuCizimi, VurguluVeVurgusuz) {
 
 TEST_F(KutuCizimi, UyariRenkleriVeDugmesi) {
   int tiklama = 0;
-  _Uyari u(Simge::uyari, QStringLiteral("<b>Dikkat</b> metin"), QStringLiteral("Tamam"), [&] { ++tiklama; });
+  Uyari u(Simge::uyari, QStringLiteral("<b>Dikkat</b> metin"), QStringLiteral("Tamam"), [&] { ++tiklama; });
   u.resize(360, 60);
   u.show();
   olaylariIsle();
@@ -119,7 +119,7 @@ TEST_F(KutuCizimi, UyariRenkleriVeDugmesi) {
   u.dugme()->click();
   EXPECT_EQ(tiklama, 1);
   EXPECT_TRUE(u.metin().contains("Dikkat"));
-  _Uyari yalin(Simge::kalkan, QStringLiteral("metin"));
+  Uyari yalin(Simge::kalkan, QStringLiteral("metin"));
   EXPECT_EQ(yalin.dugme(), nullptr);
 }
 

@@ -142,7 +142,7 @@ TEST_F(KvkkEkraniTesti, DevamHerMetninYanitiniKaydederVeYenidenBaslatir) {
   ASSERT_TRUE(e.devamDugmesi()->isEnabled());
 
   std::vector<HostDurum> durumlar;
-  QObject::connect(host.get(), &HostServisi::degisti, [&] { durumlar.push_back(host->durum); });
+  QObject::connect(host, &HostServisi::degisti, [&] { durumlar.push_back(host->durum); });
   e.devamDugmesi()->click();
 
   // Sending: nothing can be changed or pressed twice.
@@ -227,7 +227,7 @@ TEST_F(KvkkEkraniTesti, ArapcaSagdanSola) {
                 QString::fromUtf8("نعالج بياناتك الشخصية فقط لتقديم خدمة الاتصال عن بُعد.\n").repeated(14)),
       kvkkMetni(2, 2, QString::fromUtf8("الموافقة الصريحة"), QString::fromUtf8("يمكنك سحب موافقتك في أي وقت."))};
   {
-    ZelvanoUygulamasi u(*ayarlar, *host);
+    ZelvanoUygulamasi u(servisler->servisler());
     u.resize(1000, 1100);
     u.show();
     olaylariIsle();

@@ -9,7 +9,7 @@
 #include "arayuz/LazerKatmani.h"
 #include "arayuz/OturumKutusu.h"
 #include "arayuz/OturumSeridi.h"
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 #include "arayuz/Rozet.h"
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/Saat.h"
@@ -83,7 +83,7 @@ class AnaEkranSecimi : public ArayuzTesti {
   }
   AnaEkran* ana() const { return ekran->findChild<AnaEkran*>(); }
   void kur() {
-    ekran = std::make_unique<ZelvanoUygulamasi>(*ayarlar, *host);
+    ekran = std::make_unique<ZelvanoUygulamasi>(servisler->servisler());
     ekran->resize(1120, 740);
     ekran->show();
     olaylariIsle();
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Tablo, SureMetni,
 TEST_F(ArayuzTesti, SayacVurgusu) {
   const std::pair<int, bool> durumlar[] = {{0, false}, {1, true}, {7, true}};
   for (const auto& [sayi, vurgulu] : durumlar) {
-    _Sayac s(sayi);
+    Sayac s(sayi);
     EXPECT_EQ(s.text(), QStringLiteral("%1 hesap").arg(sayi));
     EXPECT_EQ(s.vurgulu(), vurgulu) << sayi;
   }
@@ -167,10 +167,10 @@ class OturumKutusuTesti : public ArayuzTesti {
  protected:
   void SetUp() override {
     ArayuzTesti::SetUp();
-    _OturumKutusu::saat = &saat;
+    OturumKutusu::saat = &saat;
   }
   void TearDown() override {
-    _OturumKutusu::saat = &Saat::sistem();
+    OturumKutusu::saat = &Saat::sistem();
     ArayuzTesti::TearDown();
   }
   ElSaati saat;
@@ -180,7 +180,7 @@ TEST_F(OturumKutusuTesti, SureBaglanincaBaslarYeniOturumdaSifirlanir) {
   AktifOturum o = oturum(QStringLiteral("o1"), false);
   o.katilimsiz = true;
   host->aktifOturum = o;
-  _OturumKutusu k(*host);
+  OturumKutusu k(*host);
   k.setFixedWidth(520);
   k.show();
   olaylariIsle();
@@ -214,14 +214,14 @@ TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
     o.dosyaIzinli = izinli;
     host->aktifOturum = o;
     host->dosyaIzni = izinli;
-    _OturumKutusu k(*host);
+    OturumKutusu k(*host);
     ASSERT_NE(k.dosyaAnahtari(), nullptr);
     EXPECT_EQ(k.dosyaAciklamasi()->text(), QString::fromUtf8(metin));
     EXPECT_EQ(k.dosyaAnahtari()->isEnabled(), izinli);
     EXPECT_EQ(k.dosyaAnahtari()->isChecked(), izinli);
   }
   // The control switch withdraws remote control.
-  _OturumKutusu k(*host);
+  OturumKutusu k(*host);
   ASSERT_NE(k.kontrolAnahtari(), nullptr);
   EXPECT_TRUE(k.kontrolAnahtari()->isChecked());
   k.kontrolAnahtari()->click();
@@ -233,7 +233,7 @@ TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
 TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   AktifOturum o = oturum(QStringLiteral("o1"), false);
   host->aktifOturum = o;
-  _OturumSeridi s(*host);
+  OturumSeridi s(*host);
   s.setFixedSize(560, 40);
   s.show();
   olaylariIsle();
@@ -287,34 +287,34 @@ TEST_F(ArayuzTesti, IstekKartiBilinmeyenCihazSoruIsaretiVeUyari) {
   BaglantiIstegi i = dogrulanmisIstek(QStringLiteral("i1"));
   i.istemciCihazNo.reset();
   host->istek = i;
-  _IstekKarti k(*host);
+  IstekKarti k(*host);
   EXPECT_EQ(k.findChild<QLabel*>(QStringLiteral("rozetMetni"))->text(), QString::fromUtf8("Cihaz ? · doğrulanmamış"));
-  EXPECT_NE(k.findChild<_Uyari*>(QStringLiteral("istekUyarisi")), nullptr);
+  EXPECT_NE(k.findChild<Uyari*>(QStringLiteral("istekUyarisi")), nullptr);
   ASSERT_NE(k.reddetVeBildirDugmesi(), nullptr);
 }
 
 // ---------------------------------------------------------------- compact panel
 
 TEST(IcerikDuzeni, GenislikVeDolgu) {
-  EXPECT_FALSE(_IcerikDuzeni::genisMi(559));
-  EXPECT_EQ(_IcerikDuzeni::dolgu(559), 10);
-  EXPECT_TRUE(_IcerikDuzeni::genisMi(560));
-  EXPECT_EQ(_IcerikDuzeni::dolgu(560), 18);
+  EXPECT_FALSE(IcerikDuzeni::genisMi(559));
+  EXPECT_EQ(IcerikDuzeni::dolgu(559), 10);
+  EXPECT_TRUE(IcerikDuzeni::genisMi(560));
+  EXPECT_EQ(IcerikDuzeni::dolgu(560), 18);
 }
 
 TEST(IcerikDuzeni, ReklamYuksekligi) {
   // Natural height under 130 (or unknown) counts as 230.
-  EXPECT_EQ(_IcerikDuzeni::istenenYukseklik(48, 18, 400, false, std::nullopt), 48 + 36 + 400);
-  EXPECT_EQ(_IcerikDuzeni::istenenYukseklik(48, 18, 400, true, 100), 48 + 36 + 400 + 12 + 230);
-  EXPECT_EQ(_IcerikDuzeni::istenenYukseklik(48, 18, 400, true, std::nullopt), 48 + 36 + 400 + 12 + 230);
-  EXPECT_EQ(_IcerikDuzeni::istenenYukseklik(48, 10, 400, true, 150), 48 + 20 + 400 + 12 + 150);
+  EXPECT_EQ(IcerikDuzeni::istenenYukseklik(48, 18, 400, false, std::nullopt), 48 + 36 + 400);
+  EXPECT_EQ(IcerikDuzeni::istenenYukseklik(48, 18, 400, true, 100), 48 + 36 + 400 + 12 + 230);
+  EXPECT_EQ(IcerikDuzeni::istenenYukseklik(48, 18, 400, true, std::nullopt), 48 + 36 + 400 + 12 + 230);
+  EXPECT_EQ(IcerikDuzeni::istenenYukseklik(48, 10, 400, true, 150), 48 + 20 + 400 + 12 + 150);
   // The ad gets what is left under the boxes minus 12, drawn from 130 on.
   struct {
     int toplam, kutular, yukseklik;
     bool cizilir;
   } const durumlar[] = {{600, 400, 188, true}, {542, 400, 130, true}, {541, 400, 129, false}, {405, 400, 0, false}};
   for (const auto& d : durumlar) {
-    const auto y = _IcerikDuzeni::reklamYeri(d.toplam, d.kutular);
+    const auto y = IcerikDuzeni::reklamYeri(d.toplam, d.kutular);
     EXPECT_EQ(y.yukseklik, d.yukseklik) << d.toplam;
     EXPECT_EQ(y.cizilir, d.cizilir) << d.toplam;
   }
@@ -325,7 +325,7 @@ TEST_F(ArayuzTesti, KompaktPanelKutulari) {
   host->durum = HostDurum::cevrimici;
   host->cihazNo = QStringLiteral("123456789");
   host->parola = QStringLiteral("ABC123");
-  _KompaktPanel p(*ayarlar, *host);
+  KompaktPanel p(*ayarlar, *host);
   p.resize(559, 700);
   p.show();
   olaylariIsle();
@@ -397,7 +397,7 @@ TEST_F(ArayuzTesti, KompaktPanelKutulari) {
 // ---------------------------------------------------------------- report dialog
 
 TEST_F(ArayuzTesti, BildirDiyaloguKategorilerVeSinir) {
-  _BildirDiyalogu d(QStringLiteral("Ali Veli"));
+  BildirDiyalogu d(QStringLiteral("Ali Veli"));
   const auto secenekler = d.secenekler();
   ASSERT_EQ(secenekler.size(), 4);
   const std::pair<int, const char*> beklenen[] = {
@@ -452,9 +452,9 @@ TEST_F(ArayuzTesti, BildirCevrimdisiyseSekizSaniyelikBildirim) {
     const QString ad = QStringLiteral("Ali");
     co_await bildirDiyalogu(baglam, h, oturum, ad);
     *b = true;
-  }(&pencere, host.get(), &bitti));
+  }(&pencere, host, &bitti));
   olaylariIsle();
-  auto* d = pencere.findChild<_BildirDiyalogu*>();
+  auto* d = pencere.findChild<BildirDiyalogu*>();
   ASSERT_NE(d, nullptr);
   d->bildirDugmesi()->click();
   ASSERT_TRUE(bekle([&] { return bitti; }, 5000));
@@ -473,9 +473,9 @@ TEST_F(ArayuzTesti, BildirCevrimdisiyseSekizSaniyelikBildirim) {
     const QString ad = QStringLiteral("Ali");
     co_await bildirDiyalogu(baglam, h, oturum, ad);
     *b = true;
-  }(&pencere, host.get(), &bitti));
+  }(&pencere, host, &bitti));
   olaylariIsle();
-  d = pencere.findChild<_BildirDiyalogu*>();
+  d = pencere.findChild<BildirDiyalogu*>();
   ASSERT_NE(d, nullptr);
   d->vazgecDugmesi()->click();
   ASSERT_TRUE(bekle([&] { return bitti; }, 5000));

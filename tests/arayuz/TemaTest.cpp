@@ -11,7 +11,7 @@ QImage bayrakResmi(const QString& kod) {
   QImage img(200, 140, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
-  _BayrakCizici::ciz(p, QRectF(0, 0, 200, 140), kod);
+  BayrakCizici::ciz(p, QRectF(0, 0, 200, 140), kod);
   return img;
 }
 
@@ -49,7 +49,7 @@ TEST(Tema, GoogleLogosu) {
   QImage img(180, 180, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPainter p(&img);
-  _GoogleCizer::ciz(p, QRectF(0, 0, 180, 180));
+  GoogleCizer::ciz(p, QRectF(0, 0, 180, 180));
   p.end();
   // Stroke 36: the arcs run on a circle of radius 72 around the centre.
   const auto renk = [&](double aci) {

@@ -1,5 +1,5 @@
 #include "GeciciOrtam.h"
-#include "cekirdek/Dpapi.h"
+#include "platform/Dpapi.h"
 #include "cekirdek/DpapiDepo.h"
 
 #include <QDir>

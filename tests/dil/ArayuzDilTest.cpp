@@ -5,6 +5,7 @@
 #include "arayuz/DilSecici.h"
 #include "cekirdek/Ayarlar.h"
 #include "dil/Dil.h"
+#include "UygulamaServisleri.h"
 #include "host/HostServisi.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ class ArayuzDil : public ::testing::Test {
     QFile f(ayarlar->ayarDosyasi);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  static QAction* eylem(_DilSecici* s, const QString& deger) {
+  static QAction* eylem(DilSecici* s, const QString& deger) {
     for (QAction* a : s->menu_()->actions())
       if (!a->isSeparator() && a->data().toString() == deger) return a;
     return nullptr;
@@ -55,9 +56,9 @@ class ArayuzDil : public ::testing::Test {
 
 TEST_F(ArayuzDil, SeciciMenusu) {
   EXPECT_EQ(Dil::kod(), "fr");  // device language from the first preferred locale
-  HostServisi host(*ayarlar);
-  ZelvanoUygulamasi u(*ayarlar, host);
-  auto* s = u.findChild<_DilSecici*>();
+  UygulamaServisleri servisler(*ayarlar);
+  ZelvanoUygulamasi u(servisler.servisler());
+  auto* s = u.findChild<DilSecici*>();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->text(), "FR");
   EXPECT_EQ(s->toolTip(), t("Dil"));
@@ -74,8 +75,8 @@ TEST_F(ArayuzDil, SeciciMenusu) {
 }
 
 TEST_F(ArayuzDil, SecimKaydedilirVeGorunumYenidenKurulur) {
-  HostServisi host(*ayarlar);
-  ZelvanoUygulamasi u(*ayarlar, host);
+  UygulamaServisleri servisler(*ayarlar);
+  ZelvanoUygulamasi u(servisler.servisler());
   u.resize(1120, 740);
   u.show();
   olaylariIsle();
@@ -83,13 +84,13 @@ TEST_F(ArayuzDil, SecimKaydedilirVeGorunumYenidenKurulur) {
   QPointer<QWidget> eskiKok = u.kok();
   EXPECT_EQ(u.anahtar(), "fr");
 
-  eylem(u.findChild<_DilSecici*>(), "de")->trigger();
+  eylem(u.findChild<DilSecici*>(), "de")->trigger();
   olaylariIsle();
   EXPECT_EQ(Dil::kod(), "de");
   EXPECT_EQ(u.anahtar(), "de");
   EXPECT_TRUE(eskiKok.isNull());  // the whole view was discarded
   EXPECT_EQ(ayarDosyasi(), QByteArray(R"({"sunucu":"http://127.0.0.1:9","dil":"de"})"));
-  auto* s = u.findChild<_DilSecici*>();
+  auto* s = u.findChild<DilSecici*>();
   EXPECT_EQ(s->text(), "DE");
   EXPECT_TRUE(eylem(s, "de")->isChecked());
   EXPECT_EQ(u.layoutDirection(), Qt::LeftToRight);
@@ -102,13 +103,13 @@ TEST_F(ArayuzDil, SecimKaydedilirVeGorunumYenidenKurulur) {
   ekranKaydet(u, "ana-ekran-ar");
 
   // The device language: the file keeps only the server.
-  eylem(u.findChild<_DilSecici*>(), QString())->trigger();
+  eylem(u.findChild<DilSecici*>(), QString())->trigger();
   olaylariIsle();
   EXPECT_EQ(ayarDosyasi(), QByteArray(R"({"sunucu":"http://127.0.0.1:9"})"));
   EXPECT_EQ(Dil::kod(), "fr");
   EXPECT_FALSE(ayarlar->dil.has_value());
   EXPECT_EQ(u.layoutDirection(), Qt::LeftToRight);
-  EXPECT_TRUE(eylem(u.findChild<_DilSecici*>(), QString())->isChecked());
+  EXPECT_TRUE(eylem(u.findChild<DilSecici*>(), QString())->isChecked());
 }
 
 TEST(BayrakCizimi, KodlarVeGriKutu) {

@@ -30,7 +30,7 @@ class PanoIzleyiciTest : public ::testing::Test {
   QClipboard* pano = nullptr;
   bool izinli = true;
   std::vector<ordered_json> giden;
-  PanoIzleyici izleyici{[this] { return izinli; }, [this](const ordered_json& m) { giden.push_back(m); }};
+  PanoIzleyici izleyici{[this] { return izinli; }, [this](const Kontrol::Mesaj& m) { giden.push_back(Kontrol::json(m)); }};
 };
 
 TEST_F(PanoIzleyiciTest, IlkMetinGonderilmezSonrakiDegisiklikBirKezGider) {

@@ -1,6 +1,6 @@
 // The XTest injector against a real X server: what a window on that server receives.
 #include "XSunucusu.h"
-#include "host/GirdiEnjektoru.h"
+#include "platform/GirdiEnjektoru.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ using nlohmann::ordered_json;
 namespace {
 
 ordered_json j(const char* metin) { return ordered_json::parse(metin); }
+
+// The host decodes a received message once; one it cannot read never reaches
+// the injector (here: it throws, so the tests can say nothing was sent).
+std::optional<Kontrol::Mesaj> kontrol(const ordered_json& m) {
+  const Kontrol::Cozum c = Kontrol::coz(m);
+  if (!c.mesaj && c.hata == Kontrol::Hata::alanHatali) throw std::invalid_argument(m.dump());
+  return c.mesaj;
+}
+void uygula(GirdiEnjektoru& e, const ordered_json& m) {
+  if (const auto k = kontrol(m)) e.uygula(*k);
+}
+ordered_json kuruKayit(const GirdiEnjektoru& e, const ordered_json& m) { return e.kuruKayit(*kontrol(m), m); }
 
 class GirdiX : public testing::Test {
  protected:
@@ -118,7 +131,7 @@ TEST_P(Fare, DogruPiksele) {
   ordered_json m = j(R"({"t":"fare"})");
   m["x"] = d.x;
   m["y"] = d.y;
-  e->uygula(m);
+  uygula(*e, m);
   EXPECT_EQ(imlec(), std::make_pair(d.px, d.py));
   const auto hareketler = turden(MotionNotify);
   ASSERT_FALSE(hareketler.empty());
@@ -152,14 +165,14 @@ class Dugme : public GirdiX, public testing::WithParamInterface<DugmeDurumu> {};
 
 TEST_P(Dugme, BasilirVeBirakilir) {
   const DugmeDurumu& d = GetParam();
-  e->uygula(j(d.bas));
+  uygula(*e, j(d.bas));
   EXPECT_EQ(e->basiliDugmeler, std::set<int>{d.hatirlanan});
   auto olaylar = x.topla();
   ASSERT_EQ(olaylar.size(), 1u);
   EXPECT_EQ(olaylar[0].tur, ButtonPress);
   EXPECT_EQ(olaylar[0].kod, d.xDugmesi);
 
-  e->uygula(j(d.birak));
+  uygula(*e, j(d.birak));
   EXPECT_TRUE(e->basiliDugmeler.empty());
   olaylar = x.topla();
   ASSERT_EQ(olaylar.size(), 1u);
@@ -189,7 +202,7 @@ class Tekerlek : public GirdiX, public testing::WithParamInterface<TekerlekDurum
 
 TEST_P(Tekerlek, CentikBasinaBirDugme) {
   const TekerlekDurumu& d = GetParam();
-  for (const char* m : d.mesajlar) e->uygula(j(m));
+  for (const char* m : d.mesajlar) uygula(*e, j(m));
   std::map<unsigned, int> basmalar, birakmalar;
   for (const auto& o : x.topla()) {
     if (o.tur == ButtonPress) ++basmalar[o.kod];
@@ -340,11 +353,11 @@ TEST_P(Tus, KonumaGoreXTusKodu) {
   const TusDurumu& d = GetParam();
   ordered_json bas = j(R"({"t":"tus","d":"bas"})");
   bas["k"] = d.ad;
-  e->uygula(bas);
+  uygula(*e, bas);
   EXPECT_EQ(e->basiliTuslar, std::set<QString>{QString::fromLatin1(d.ad)});
   ordered_json birak = j(R"({"t":"tus","d":"birak"})");
   birak["k"] = d.ad;
-  e->uygula(birak);
+  uygula(*e, birak);
   EXPECT_TRUE(e->basiliTuslar.empty());
 
   const auto olaylar = x.topla();
@@ -362,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Tablo, Tus, testing::ValuesIn(tusTablosu()),
                          [](const testing::TestParamInfo<TusDurumu>& i) { return std::string(i.param.ad); });
 
 TEST_F(GirdiX, TabloDisiTusGonderilmezHatirlanmaz) {
-  e->uygula(j(R"({"t":"tus","d":"bas","k":"F13"})"));
-  e->uygula(j(R"({"t":"tus","d":"bas"})"));
+  uygula(*e, j(R"({"t":"tus","d":"bas","k":"F13"})"));
+  uygula(*e, j(R"({"t":"tus","d":"bas"})"));
   EXPECT_FALSE(e->tus(QStringLiteral("Pause"), true));
   EXPECT_TRUE(e->basiliTuslar.empty());
   EXPECT_TRUE(x.topla().empty());
@@ -420,7 +433,7 @@ TEST_P(MetinMesaji, SatirlarEnterIleAyrilir) {
   const MetinDurumu& d = GetParam();
   ordered_json m = j(R"({"t":"metin"})");
   m["m"] = d.m.toStdString();
-  e->uygula(m);
+  uygula(*e, m);
   std::u32string yazilan;
   for (const auto& o : turden(KeyPress)) {
     const KeySym s = sembol(o.kod);
@@ -441,10 +454,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- release all
 
 TEST_F(GirdiX, HepsiniBirakBasiliTusVeDugmeleriBirakir) {
-  e->uygula(j(R"({"t":"tus","d":"bas","k":"ShiftLeft"})"));
-  e->uygula(j(R"({"t":"tus","d":"bas","k":"KeyA"})"));
-  e->uygula(j(R"({"t":"dugme","d":"bas","b":0})"));
-  e->uygula(j(R"({"t":"dugme","d":"bas","b":2})"));
+  uygula(*e, j(R"({"t":"tus","d":"bas","k":"ShiftLeft"})"));
+  uygula(*e, j(R"({"t":"tus","d":"bas","k":"KeyA"})"));
+  uygula(*e, j(R"({"t":"dugme","d":"bas","b":0})"));
+  uygula(*e, j(R"({"t":"dugme","d":"bas","b":2})"));
   const std::vector<unsigned> basili = {KEY_A + 8, KEY_LEFTSHIFT + 8};
   EXPECT_EQ(basiliXTuslari(), basili);
   EXPECT_EQ(imlecDurumu() & (Button1Mask | Button3Mask | ShiftMask), unsigned(Button1Mask | Button3Mask | ShiftMask));
@@ -465,7 +478,7 @@ TEST_F(GirdiX, HepsiniBirakBasiliTusVeDugmeleriBirakir) {
 class BozukMesaj : public GirdiX, public testing::WithParamInterface<const char*> {};
 
 TEST_P(BozukMesaj, FirlatirVeHicbirSeyGondermez) {
-  EXPECT_ANY_THROW(e->uygula(j(GetParam())));
+  EXPECT_ANY_THROW(uygula(*e, j(GetParam())));
   EXPECT_TRUE(x.topla().empty());
   EXPECT_TRUE(e->basiliTuslar.empty());
 }
@@ -477,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(Tablo, BozukMesaj,
 
 TEST_F(GirdiX, BilinmeyenTurlerYokSayilir) {
   for (const char* m : {R"({"t":"lazer","x":0.5,"y":0.5})", R"({"t":"pano","metin":"a"})", R"([1,2])", R"({"x":1})"})
-    EXPECT_NO_THROW(e->uygula(j(m))) << m;
+    EXPECT_NO_THROW(uygula(*e, j(m))) << m;
   EXPECT_TRUE(x.topla().empty());
 }
 
@@ -550,7 +563,7 @@ TEST_F(GirdiX, BaglantiKopunca) {
 
 TEST_F(GirdiX, KuruKayitHedefPikseliEkler) {
   e->hedefEkran = ekran(1920, 0, 1920, 1080);
-  const ordered_json k = e->kuruKayit(j(R"({"t":"fare","x":1,"y":1})"));
+  const ordered_json k = kuruKayit(*e, j(R"({"t":"fare","x":1,"y":1})"));
   EXPECT_EQ(k.dump(), R"({"t":"fare","x":1,"y":1,"px":3839,"py":1079})");
   const auto [px, py] = e->hedefPiksel(1, 1);
   EXPECT_DOUBLE_EQ(px, 3839);
@@ -558,12 +571,12 @@ TEST_F(GirdiX, KuruKayitHedefPikseliEkler) {
 
   // Without a target: the primary screen of the X server.
   e->hedefEkran.reset();
-  EXPECT_EQ(e->kuruKayit(j(R"({"t":"fare","x":0.25,"y":0.75})")).dump(),
+  EXPECT_EQ(kuruKayit(*e, j(R"({"t":"fare","x":0.25,"y":0.75})")).dump(),
             R"({"t":"fare","x":0.25,"y":0.75,"px":320,"py":539})");
 
   const char* tus = R"({"t":"tus","d":"bas","k":"KeyA"})";
-  EXPECT_EQ(e->kuruKayit(j(tus)), j(tus));
-  EXPECT_ANY_THROW(e->kuruKayit(j(R"({"t":"fare","x":"a","y":1})")));
+  EXPECT_EQ(kuruKayit(*e, j(tus)), j(tus));
+  EXPECT_ANY_THROW(kuruKayit(*e, j(R"({"t":"fare","x":"a","y":1})")));
   EXPECT_TRUE(x.topla().empty());  // recording injects nothing
 }
 

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -30,6 +32,17 @@ bool olanaKadar(const std::function<bool()>& kosul, int sureMs = 5000) {
     if (sure.elapsed() >= sureMs) return false;
     QThread::msleep(5);
   }
+}
+
+// The host decodes a received message once; one it cannot read never reaches
+// the injector (here: it throws, so the tests can say nothing was sent).
+std::optional<Kontrol::Mesaj> kontrol(const ordered_json& m) {
+  const Kontrol::Cozum c = Kontrol::coz(m);
+  if (!c.mesaj && c.hata == Kontrol::Hata::alanHatali) throw std::invalid_argument(m.dump());
+  return c.mesaj;
+}
+void uygula(GirdiEnjektoru& e, const ordered_json& m) {
+  if (const auto k = kontrol(m)) e.uygula(*k);
 }
 
 ordered_json tusMesaji(const char* ad, bool basili) {
@@ -72,12 +85,12 @@ TEST(IsciGirdi, KendiIsParcasindaSirayla) {
   const int evdev[] = {KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
                        KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z};
   for (const char* h : harfler) {
-    e.uygula(tusMesaji(h, true));
-    e.uygula(tusMesaji(h, false));
+    uygula(e, tusMesaji(h, true));
+    uygula(e, tusMesaji(h, false));
   }
-  e.uygula(ordered_json::parse(R"({"t":"fare","x":0.5,"y":0.5})"));
-  e.uygula(ordered_json::parse(R"({"t":"dugme","d":"bas","b":2})"));
-  e.uygula(ordered_json::parse(R"({"t":"dugme","d":"birak","b":2})"));
+  uygula(e, ordered_json::parse(R"({"t":"fare","x":0.5,"y":0.5})"));
+  uygula(e, ordered_json::parse(R"({"t":"dugme","d":"bas","b":2})"));
+  uygula(e, ordered_json::parse(R"({"t":"dugme","d":"birak","b":2})"));
   EXPECT_TRUE(e.basiliTuslar.empty());
   EXPECT_TRUE(e.bekleyenler.empty());
 
@@ -114,8 +127,8 @@ TEST(IsciGirdi, HazirOlanaKadarEnFazla200MesajBekler) {
 
   // 125 presses and 125 releases of A; only the first 200 messages are kept.
   for (int i = 0; i < 125; ++i) {
-    e.uygula(tusMesaji("KeyA", true));
-    e.uygula(tusMesaji("KeyA", false));
+    uygula(e, tusMesaji("KeyA", true));
+    uygula(e, tusMesaji("KeyA", false));
   }
   EXPECT_EQ(e.isciPortu, nullptr);
   EXPECT_EQ(e.bekleyenler.size(), 200u);
@@ -125,8 +138,8 @@ TEST(IsciGirdi, HazirOlanaKadarEnFazla200MesajBekler) {
   basla.set_value();
   ASSERT_TRUE(olanaKadar([&] { return e.isciPortu != nullptr; }));
   EXPECT_TRUE(e.bekleyenler.empty());
-  e.uygula(tusMesaji("KeyB", true));  // now sent straight on
-  e.uygula(tusMesaji("KeyB", false));
+  uygula(e, tusMesaji("KeyB", true));  // now sent straight on
+  uygula(e, tusMesaji("KeyB", false));
   EXPECT_TRUE(e.bekleyenler.empty());
 
   std::vector<XSunucusu::Olay> olaylar;

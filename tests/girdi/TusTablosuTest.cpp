@@ -1,7 +1,7 @@
 // The key tables: the viewer's physical-key table, the host's name -> evdev table and the way
 // back from an X keycode to the physical key.
-#include "goruntuleyici/TusKodlari.h"
-#include "host/GirdiEnjektoru.h"
+#include "platform/TusKodlari.h"
+#include "platform/GirdiEnjektoru.h"
 #include "platform/linux/EvdevTuslari.h"
 
 #include <QKeyEvent>

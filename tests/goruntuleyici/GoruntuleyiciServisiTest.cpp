@@ -5,6 +5,7 @@
 #include "dil/Dil.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 #include "host/HostServisi.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -130,6 +131,19 @@ TEST(GoruntuleyiciMetinleri, SebepKodlari) {
       {"parolahatali", "Oturum sona erdi (parolahatali)."},  // compared exactly
   };
   for (const auto& [kod, metin] : durumlar) EXPECT_EQ(GoruntuleyiciServisi::_sebepMetni(kod), QString::fromUtf8(metin)) << kod;
+}
+
+// A viewer's error report names the platform it runs on, as the host's reports do.
+TEST(GoruntuleyiciHataRaporu, CalistigiPlatformuAdlandirir) {
+  const auto r = GoruntuleyiciServisi::hataRaporu(QStringLiteral("Baglanti"), QStringLiteral("m"),
+                                                  QStringLiteral("ayrıntı"), QStringLiteral("1.0"), std::nullopt);
+  EXPECT_EQ(r["kaynak"], 2);
+  EXPECT_EQ(r["platform"], Platform::numara());
+  EXPECT_EQ(QString::fromStdString(r["ayrinti"].get<std::string>()),
+            QString::fromUtf8("ayrıntı\nUygulama içi görüntüleyici (") + Platform::adi() + QLatin1Char(')'));
+#ifdef Q_OS_LINUX
+  EXPECT_EQ(r["platform"], 5);
+#endif
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(WebRtcIstatistik, OzetlerVeSayaclar) {
   EXPECT_TRUE(i.oturumOzeti().has_value());    // the session keeps counting
 
   // Mean loss above 100 is capped.
-  WebRtcIstatistik::_Ortalama ort;
+  WebRtcIstatistik::Ortalama ort;
   AnlikIstatistik a;
   a.paketKaybi = 250;
   ort.ekle(a);

@@ -1,5 +1,5 @@
 #include "HesapTestDestegi.h"
-#include "goruntuleyici/SonOturum.h"
+#include "hesap/SonOturum.h"
 #include "hesap/HesapKayitlari.h"
 
 #include <gtest/gtest.h>

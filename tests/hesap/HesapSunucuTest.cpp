@@ -9,6 +9,9 @@
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 #include "hesap/HesapServisi.h"
 #include "hesap/YerelFavoriler.h"
+#include "UygulamaServisleri.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
+#include "hesap/YerelFavoriler.h"
 #include "host/HostServisi.h"
 
 #include <QDir>
@@ -40,11 +43,11 @@ class HesapSunucuTest : public ::testing::Test {
     h->zamanlayiciAyarla(&zaman);
     return h;
   }
-  std::unique_ptr<HostServisi> host(const QString& klasor) {
+  std::unique_ptr<UygulamaServisleri> host(const QString& klasor) {
     ayarlar.push_back(bitir(Ayarlar::yukle(QStringList{"--veri=" + ortam.yol(klasor), "--sunucu=" + sunucu.adres()})));
-    auto h = std::make_unique<HostServisi>(*ayarlar.back());
-    HataKancalari::arkaplanda(h->baslat());
-    EXPECT_TRUE(bekle([&] { return h->durum == HostDurum::cevrimici; }, 15000));
+    auto h = std::make_unique<UygulamaServisleri>(*ayarlar.back());
+    HataKancalari::arkaplanda(h->host.baslat());
+    EXPECT_TRUE(bekle([&] { return h->host.durum == HostDurum::cevrimici; }, 15000));
     return h;
   }
 };
@@ -162,9 +165,9 @@ TEST_F(HesapSunucuTest, HesapliGoruntuleyiciAyniHesabiBildirir) {
   hesapEkle("sahip@ornek.com", "Parola-4");
   hesapEkle("baska@ornek.com", "Parola-5");
   auto hedef = host("hedef");
-  ASSERT_TRUE(hedef->cihazNo.has_value());
+  ASSERT_TRUE(hedef->host.cihazNo.has_value());
   QByteArray cikti;
-  ASSERT_EQ(sunucu.yonet({"cihaz-bagla", "--eposta", "sahip@ornek.com", "--numara", *hedef->cihazNo}, {}, &cikti), 0)
+  ASSERT_EQ(sunucu.yonet({"cihaz-bagla", "--eposta", "sahip@ornek.com", "--numara", *hedef->host.cihazNo}, {}, &cikti), 0)
       << cikti.toStdString();
 
   struct Durum {
@@ -176,31 +179,31 @@ TEST_F(HesapSunucuTest, HesapliGoruntuleyiciAyniHesabiBildirir) {
   for (const Durum& d : durumlar) {
     auto izleyen = host(QString("izleyen%1").arg(n++));
     // Created on first use, once, for the server and the data folder of the settings.
-    HesapServisi& hesap = izleyen->hesap();
-    EXPECT_EQ(&hesap, &izleyen->hesap());
+    HesapServisi& hesap = izleyen->hesap;
+    EXPECT_EQ(&hesap, &izleyen->hesap);
     EXPECT_EQ(hesap.sunucu, sunucu.adres());
     EXPECT_EQ(hesap.depo.dosyaYolu("portal-oturumu"),
               QDir(izleyen->ayarlar.veriKlasoru).filePath("portal-oturumu.bin"));
-    EXPECT_EQ(&izleyen->yerelFavoriler(), &izleyen->yerelFavoriler());
-    EXPECT_EQ(izleyen->yerelFavoriler().dosya(), QDir(izleyen->ayarlar.veriKlasoru).filePath("yerel-favoriler.json"));
-    EXPECT_EQ(bitir(izleyen->hesap().girisYap(d.eposta, d.parola, false)), std::nullopt) << d.eposta;
-    HataKancalari::arkaplanda(izleyen->uzakBaglan(*hedef->cihazNo, hedef->parola));
-    ASSERT_TRUE(bekle([&] { return hedef->istek.has_value(); }, 15000)) << d.eposta;
-    EXPECT_TRUE(hedef->istek->hesapMi) << d.eposta;
-    EXPECT_EQ(hedef->istek->ayniHesap, d.ayniHesap) << d.eposta;
-    ASSERT_TRUE(izleyen->goruntuleyici);
-    EXPECT_TRUE(izleyen->goruntuleyici->hesapli);
-    bitir(izleyen->goruntuleyiciKapat());
-    EXPECT_TRUE(bekle([&] { return !hedef->istek.has_value(); }, 10000));
+    EXPECT_EQ(&izleyen->favoriler, &izleyen->favoriler);
+    EXPECT_EQ(izleyen->favoriler.dosya(), QDir(izleyen->ayarlar.veriKlasoru).filePath("yerel-favoriler.json"));
+    EXPECT_EQ(bitir(izleyen->hesap.girisYap(d.eposta, d.parola, false)), std::nullopt) << d.eposta;
+    HataKancalari::arkaplanda(izleyen->goruntuleyici.uzakBaglan(*hedef->host.cihazNo, hedef->host.parola));
+    ASSERT_TRUE(bekle([&] { return hedef->host.istek.has_value(); }, 15000)) << d.eposta;
+    EXPECT_TRUE(hedef->host.istek->hesapMi) << d.eposta;
+    EXPECT_EQ(hedef->host.istek->ayniHesap, d.ayniHesap) << d.eposta;
+    ASSERT_TRUE(izleyen->goruntuleyici.goruntuleyici);
+    EXPECT_TRUE(izleyen->goruntuleyici.goruntuleyici->hesapli);
+    bitir(izleyen->goruntuleyici.kapat());
+    EXPECT_TRUE(bekle([&] { return !hedef->host.istek.has_value(); }, 10000));
   }
 
   // Signed out: the viewer proves the device identity instead, no account in the request.
   auto izleyen = host("izleyen-hesapsiz");
-  HataKancalari::arkaplanda(izleyen->uzakBaglan(*hedef->cihazNo, hedef->parola));
-  ASSERT_TRUE(bekle([&] { return hedef->istek.has_value(); }, 15000));
-  EXPECT_FALSE(hedef->istek->hesapMi);
-  EXPECT_FALSE(izleyen->goruntuleyici->hesapli);
-  bitir(izleyen->goruntuleyiciKapat());
+  HataKancalari::arkaplanda(izleyen->goruntuleyici.uzakBaglan(*hedef->host.cihazNo, hedef->host.parola));
+  ASSERT_TRUE(bekle([&] { return hedef->host.istek.has_value(); }, 15000));
+  EXPECT_FALSE(hedef->host.istek->hesapMi);
+  EXPECT_FALSE(izleyen->goruntuleyici.goruntuleyici->hesapli);
+  bitir(izleyen->goruntuleyici.kapat());
 }
 
 }  // namespace

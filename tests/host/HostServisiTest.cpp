@@ -1,4 +1,5 @@
 #include "GeciciOrtam.h"
+#include "UygulamaServisleri.h"
 #include "ReferansSunucu.h"
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/CihazKimligi.h"
@@ -6,8 +7,9 @@
 #include "cekirdek/JsonDosya.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
 #include "host/HostServisi.h"
-#include "host/ParolaKaniti.h"
+#include "protokol/ParolaKaniti.h"
 #include "signalr/HubConnection.h"
 
 #include <QDir>
@@ -244,6 +246,32 @@ TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
   EXPECT_EQ((*bitti)[1], "HostKapatti");
   EXPECT_TRUE(bekle([&] { return !h->aktifOturum.has_value(); }, 5000));
   EXPECT_NE(h->parola, parola);
+}
+
+// A copy that is viewing another device is busy for anyone who asks it meanwhile.
+TEST_F(HostServisiTest, BaskaCihaziIzlerkenGelenIstegeMesgul) {
+  auto hedef = host({}, "hedef");
+  ASSERT_TRUE(cevrimiciOl(*hedef));
+  ayarlar.push_back(bitir(Ayarlar::yukle({"--veri=" + ortam.yol("izleyen"), "--sunucu=" + sunucu.adres()})));
+  UygulamaServisleri izleyen(*ayarlar.back());
+  ASSERT_TRUE(cevrimiciOl(izleyen.host));
+
+  // Its viewer waits at the target's password question.
+  HataKancalari::arkaplanda(izleyen.goruntuleyici.uzakBaglan(*hedef->cihazNo, QString()));
+  ASSERT_TRUE(bekle([&] { return hedef->istek.has_value(); }, 10000));
+  ASSERT_TRUE(izleyen.goruntuleyici.goruntuleyici);
+
+  TestIzleyici v(sunucu.adres(), ortam.yol("ucuncu"));
+  v.iste(*izleyen.host.cihazNo);
+  auto mesgul = v.olay("BaglantiReddedildi");
+  ASSERT_TRUE(mesgul.has_value());
+  EXPECT_EQ((*mesgul)[1], "Mesgul");
+  EXPECT_FALSE(izleyen.host.istek.has_value());
+
+  // With the viewer closed the same copy asks for the password again.
+  bitir(izleyen.goruntuleyici.kapat());
+  v.iste(*izleyen.host.cihazNo);
+  EXPECT_TRUE(v.olay("DogrulamaMesaji").has_value());
 }
 
 TEST_F(HostServisiTest, HubKopunca_YenidenBaglanirVeKimlikYenidenDogrulanir) {

@@ -1,5 +1,6 @@
 #include "dil/Dil.h"
-#include "host/HubSozlesmesi.h"
+#include "protokol/HubSozlesmesi.h"
+#include "sinyal/IceYapilandirmasi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "GeciciOrtam.h"
-#include "host/ParolaKaniti.h"
+#include "protokol/ParolaKaniti.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

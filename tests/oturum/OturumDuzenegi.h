@@ -29,7 +29,7 @@ class OturumDuzenegi {
   // open and the first picture in; false with a reason otherwise.
   bool kur(QString* neden = nullptr);
 
-  void gonder(const Json& mesaj) { izleyici->gonder(mesaj); }
+  void gonder(const Json& mesaj) { izleyici->gonderMetin(QString::fromStdString(mesaj.dump())); }
   // Colour in the middle of the viewer's last picture.
   QColor ortaRenk() const;
   // Messages the host sent on the file channel since the last call.

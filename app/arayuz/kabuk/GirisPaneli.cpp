@@ -251,7 +251,7 @@ void GirisPaneli::_kur() {
       ic->setContentsMargins(12, 0, 12, 0);
       ic->setSpacing(10);
       ic->addStretch(1);
-      auto* logo = new _GoogleLogosu(_google);
+      auto* logo = new GoogleLogosu(_google);
       logo->setAttribute(Qt::WA_TransparentForMouseEvents);
       ic->addWidget(logo);
       auto* etiket = new QLabel(t("Google ile devam et"), _google);

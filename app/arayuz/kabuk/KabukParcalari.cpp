@@ -17,7 +17,7 @@
 
 // --- remote number filter
 
-QValidator::State _NumaraSuzgeci::validate(QString& girdi, int& konum) const {
+QValidator::State NumaraSuzgeci::validate(QString& girdi, int& konum) const {
   QString temiz;
   int yeniKonum = konum;
   for (int i = 0; i < girdi.size(); ++i) {
@@ -39,7 +39,7 @@ QValidator::State _NumaraSuzgeci::validate(QString& girdi, int& konum) const {
   return Acceptable;
 }
 
-void _NumaraSuzgeci::fixup(QString& girdi) const {
+void NumaraSuzgeci::fixup(QString& girdi) const {
   int k = girdi.size();
   validate(girdi, k);
 }
@@ -104,7 +104,7 @@ class PencereSekmesi : public QAbstractButton {
 
 }  // namespace
 
-_SekmeSeridi::_SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust) : QWidget(ust) {
+SekmeSeridi::SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust) : QWidget(ust) {
   setObjectName(QStringLiteral("sekmeSeridi"));
   setFixedHeight(36);
   auto* satir = new QHBoxLayout(this);
@@ -131,7 +131,7 @@ _SekmeSeridi::_SekmeSeridi(std::function<void(bool)> sec, std::function<void()> 
   connect(_kapat, &QToolButton::clicked, this, [kapat] { kapat(); });
 }
 
-void _SekmeSeridi::ayarla(const QString& uzakAd, bool goruntuleyiciSecili) {
+void SekmeSeridi::ayarla(const QString& uzakAd, bool goruntuleyiciSecili) {
   static_cast<PencereSekmesi*>(_ev)->ayarla(QStringLiteral("Zelvano"), !goruntuleyiciSecili, 0);
   static_cast<PencereSekmesi*>(_uzak)->ayarla(uzakAd, goruntuleyiciSecili, 26);
   const bool sag = layoutDirection() == Qt::RightToLeft;
@@ -139,7 +139,7 @@ void _SekmeSeridi::ayarla(const QString& uzakAd, bool goruntuleyiciSecili) {
   _kapat->move(sag ? 6 : _uzak->sizeHint().width() - 6 - _kapat->width(), 7);
 }
 
-void _SekmeSeridi::paintEvent(QPaintEvent*) {
+void SekmeSeridi::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   QPainter p(this);
   p.fillRect(rect(), r.yuzeyKabYuksek);
@@ -148,7 +148,7 @@ void _SekmeSeridi::paintEvent(QPaintEvent*) {
 
 // --- page tabs
 
-_Sekme::_Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust)
+Sekme::Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust)
     : QAbstractButton(ust), _simge(simge), _sayi(sayi), _secili(secili) {
   setText(etiket);
   setCursor(Qt::PointingHandCursor);
@@ -156,7 +156,7 @@ _Sekme::_Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidg
   setAccessibleName(etiket);
 }
 
-QFont _Sekme::_yazi() const {
+QFont Sekme::_yazi() const {
   QFont f = font();
   f.setPixelSize(13);
   f.setWeight(_secili ? QFont::Bold : QFont::DemiBold);
@@ -175,13 +175,13 @@ int rozetGenisligi(const QFont& temel, int sayi) {
 }
 }  // namespace
 
-QSize _Sekme::sizeHint() const {
+QSize Sekme::sizeHint() const {
   int w = 17 + 6 + QFontMetrics(_yazi()).horizontalAdvance(text());
   if (_sayi > 0) w += 6 + rozetGenisligi(font(), _sayi);
   return {w, 38};
 }
 
-void _Sekme::paintEvent(QPaintEvent*) {
+void Sekme::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -211,7 +211,7 @@ void _Sekme::paintEvent(QPaintEvent*) {
   }
 }
 
-_Sekmeler::_Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
+Sekmeler::Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
                      std::function<void(int)> sec, QWidget* ust)
     : QWidget(ust) {
   setObjectName(QStringLiteral("sekmeler"));
@@ -232,7 +232,7 @@ _Sekmeler::_Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>>
   seritDuzen->setContentsMargins(0, 0, 0, 0);
   seritDuzen->setSpacing(28);
   const auto ekle = [&](const Tanim& t_, QBoxLayout* duzen) {
-    auto* s = new _Sekme(t_.simge, t_.etiket, t_.sayi, t_.sayfa == secili, this);
+    auto* s = new Sekme(t_.simge, t_.etiket, t_.sayi, t_.sayfa == secili, this);
     s->setObjectName(QStringLiteral("sekme-%1").arg(t_.sayfa));
     const int sayfa = t_.sayfa;
     connect(s, &QAbstractButton::clicked, this, [sec, sayfa] { sec(sayfa); });
@@ -264,19 +264,19 @@ _Sekmeler::_Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>>
   satir->addLayout(son);
 }
 
-_Sekme* _Sekmeler::sekme(int sayfa) const {
+Sekme* Sekmeler::sekme(int sayfa) const {
   const int i = _sayfalar.indexOf(sayfa);
   return i < 0 ? nullptr : _sekmeler.at(i);
 }
 
-void _Sekmeler::paintEvent(QPaintEvent*) {
+void Sekmeler::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(QRect(0, height() - 1, width(), 1), ZelvanoTema::renkler().cerceveVaryant);
 }
 
 // --- account button
 
-_HesapDugmesi::_HesapDugmesi(QWidget* ust) : QToolButton(ust) {
+HesapDugmesi::HesapDugmesi(QWidget* ust) : QToolButton(ust) {
   setObjectName(QStringLiteral("hesapDugmesi"));
   setToolTip(t("Hesap"));
   setPopupMode(QToolButton::InstantPopup);
@@ -284,7 +284,7 @@ _HesapDugmesi::_HesapDugmesi(QWidget* ust) : QToolButton(ust) {
   setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
 }
 
-QString _HesapDugmesi::basHarf(const QString& ad) {
+QString HesapDugmesi::basHarf(const QString& ad) {
   const QString temiz = ad.trimmed();
   if (temiz.isEmpty()) return QStringLiteral("?");
   QTextBoundaryFinder bulucu(QTextBoundaryFinder::Grapheme, temiz);
@@ -292,14 +292,14 @@ QString _HesapDugmesi::basHarf(const QString& ad) {
   return temiz.left(son > 0 ? son : 1).toUpper();
 }
 
-void _HesapDugmesi::ayarla(const QString& gorunenAd, const std::optional<QString>& planAd) {
+void HesapDugmesi::ayarla(const QString& gorunenAd, const std::optional<QString>& planAd) {
   _ad = gorunenAd;
   _plan = planAd;
   updateGeometry();
   update();
 }
 
-QSize _HesapDugmesi::sizeHint() const {
+QSize HesapDugmesi::sizeHint() const {
   QFont f = font();
   f.setPixelSize(13);
   f.setWeight(QFont::DemiBold);
@@ -307,7 +307,7 @@ QSize _HesapDugmesi::sizeHint() const {
   return {6 + 30 + 8 + ad + 6 + 12 + 6, 40};
 }
 
-void _HesapDugmesi::paintEvent(QPaintEvent*) {
+void HesapDugmesi::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -353,7 +353,7 @@ void _HesapDugmesi::paintEvent(QPaintEvent*) {
 
 // --- grid
 
-_Izgara::_Izgara(QList<QWidget*> kartlar, QWidget* ust) : QWidget(ust), _kartlar(std::move(kartlar)) {
+Izgara::Izgara(QList<QWidget*> kartlar, QWidget* ust) : QWidget(ust), _kartlar(std::move(kartlar)) {
   setObjectName(QStringLiteral("izgara"));
   for (QWidget* k : _kartlar) k->setParent(this);
   QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -361,16 +361,16 @@ _Izgara::_Izgara(QList<QWidget*> kartlar, QWidget* ust) : QWidget(ust), _kartlar
   setSizePolicy(sp);
 }
 
-int _Izgara::heightForWidth(int w) const {
+int Izgara::heightForWidth(int w) const {
   if (_kartlar.isEmpty()) return 0;
   const auto o = UygulamaKabugu::izgaraOlcusu(w);
   const int satir = int((_kartlar.size() + o.sutun - 1) / o.sutun);
   return qCeil(satir * o.kartYuksekligi + (satir - 1) * UygulamaKabugu::izgaraAraligi);
 }
 
-QSize _Izgara::sizeHint() const { return {800, heightForWidth(800)}; }
+QSize Izgara::sizeHint() const { return {800, heightForWidth(800)}; }
 
-void _Izgara::resizeEvent(QResizeEvent* e) {
+void Izgara::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const auto o = UygulamaKabugu::izgaraOlcusu(width());
   const bool sag = layoutDirection() == Qt::RightToLeft;
@@ -386,7 +386,7 @@ void _Izgara::resizeEvent(QResizeEvent* e) {
 
 // --- empty page
 
-_Bos::_Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
+Bos::Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
   setObjectName(QStringLiteral("bos"));
   auto* dikey = new QVBoxLayout(this);
   dikey->setContentsMargins(0, 30, 0, 30);
@@ -401,11 +401,11 @@ _Bos::_Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
   dikey->addWidget(_metin, 0, Qt::AlignHCenter);
 }
 
-QString _Bos::metin() const { return _metin->text(); }
+QString Bos::metin() const { return _metin->text(); }
 
 // --- centring in the remaining height
 
-_KalanAlandaOrtala::_KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust)
+KalanAlandaOrtala::KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust)
     : QWidget(ust), _kaydirma(kaydirma) {
   setObjectName(QStringLiteral("kalanAlandaOrtala"));
   auto* dikey = new QVBoxLayout(this);
@@ -416,24 +416,24 @@ _KalanAlandaOrtala::_KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QW
   if (_kaydirma) _kaydirma->viewport()->installEventFilter(this);
 }
 
-void _KalanAlandaOrtala::olc() {
+void KalanAlandaOrtala::olc() {
   if (!_kaydirma || !_kaydirma->widget()) return;
   const int ust = mapTo(_kaydirma->widget(), QPoint(0, 0)).y();
   const int yeni = qMax(0, _kaydirma->viewport()->height() - ust - 22);
   if (qAbs(yeni - minimumHeight()) > 1) setMinimumHeight(yeni);
 }
 
-bool _KalanAlandaOrtala::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::Resize) QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+bool KalanAlandaOrtala::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Resize) QTimer::singleShot(0, this, &KalanAlandaOrtala::olc);
   return QWidget::eventFilter(o, e);
 }
 
-void _KalanAlandaOrtala::showEvent(QShowEvent* e) {
+void KalanAlandaOrtala::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+  QTimer::singleShot(0, this, &KalanAlandaOrtala::olc);
 }
 
-void _KalanAlandaOrtala::moveEvent(QMoveEvent* e) {
+void KalanAlandaOrtala::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  QTimer::singleShot(0, this, &_KalanAlandaOrtala::olc);
+  QTimer::singleShot(0, this, &KalanAlandaOrtala::olc);
 }

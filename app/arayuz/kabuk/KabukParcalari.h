@@ -18,7 +18,7 @@ class QLabel;
 
 // Accepts digits and blanks only, at most 11 characters; anything else typed
 // or pasted is dropped instead of refusing the whole input.
-class _NumaraSuzgeci : public QValidator {
+class NumaraSuzgeci : public QValidator {
  public:
   using QValidator::QValidator;
   static constexpr int enFazla = 11;
@@ -27,10 +27,10 @@ class _NumaraSuzgeci : public QValidator {
 };
 
 // Window tab strip: "Zelvano" and the remote device, 36 high.
-class _SekmeSeridi : public QWidget {
+class SekmeSeridi : public QWidget {
   Q_OBJECT
  public:
-  _SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust = nullptr);
+  SekmeSeridi(std::function<void(bool)> sec, std::function<void()> kapat, QWidget* ust = nullptr);
   void ayarla(const QString& uzakAd, bool goruntuleyiciSecili);
   QAbstractButton* evSekmesi() const { return _ev; }
   QAbstractButton* uzakSekmesi() const { return _uzak; }
@@ -46,10 +46,10 @@ class _SekmeSeridi : public QWidget {
 };
 
 // One tab of the page bar: icon, label, count badge, underline when chosen.
-class _Sekme : public QAbstractButton {
+class Sekme : public QAbstractButton {
   Q_OBJECT
  public:
-  _Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust = nullptr);
+  Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust = nullptr);
   int sayi() const { return _sayi; }
   bool secili() const { return _secili; }
   QSize sizeHint() const override;
@@ -65,7 +65,7 @@ class _Sekme : public QAbstractButton {
 };
 
 // The page tabs: a scrolling row, then refresh and "Ayarlar".
-class _Sekmeler : public QWidget {
+class Sekmeler : public QWidget {
   Q_OBJECT
  public:
   struct Tanim {
@@ -74,27 +74,27 @@ class _Sekmeler : public QWidget {
     QString etiket;
     int sayi;
   };
-  _Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
+  Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> yenile, Tanim ayarlar, int secili,
             std::function<void(int)> sec, QWidget* ust = nullptr);
-  QList<_Sekme*> sekmeler() const { return _sekmeler; }
+  QList<Sekme*> sekmeler() const { return _sekmeler; }
   // The tab of a page, or none.
-  _Sekme* sekme(int sayfa) const;
+  Sekme* sekme(int sayfa) const;
   QToolButton* yenileDugmesi() const { return _yenile; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  QList<_Sekme*> _sekmeler;
+  QList<Sekme*> _sekmeler;
   QList<int> _sayfalar;
   QToolButton* _yenile = nullptr;
 };
 
 // Account button: avatar, name and plan, drop-down arrow.
-class _HesapDugmesi : public QToolButton {
+class HesapDugmesi : public QToolButton {
   Q_OBJECT
  public:
-  _HesapDugmesi(QWidget* ust = nullptr);
+  HesapDugmesi(QWidget* ust = nullptr);
   void ayarla(const QString& gorunenAd, const std::optional<QString>& planAd);
   static QString basHarf(const QString& ad);
   QSize sizeHint() const override;
@@ -108,10 +108,10 @@ class _HesapDugmesi : public QToolButton {
 };
 
 // Cards wrapped in columns by the available width.
-class _Izgara : public QWidget {
+class Izgara : public QWidget {
   Q_OBJECT
  public:
-  explicit _Izgara(QList<QWidget*> kartlar, QWidget* ust = nullptr);
+  explicit Izgara(QList<QWidget*> kartlar, QWidget* ust = nullptr);
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int w) const override;
   QSize sizeHint() const override;
@@ -126,10 +126,10 @@ class _Izgara : public QWidget {
 };
 
 // Empty page: a large devices icon over a text, centred.
-class _Bos : public QWidget {
+class Bos : public QWidget {
   Q_OBJECT
  public:
-  _Bos(const QString& metin, QWidget* ust = nullptr);
+  Bos(const QString& metin, QWidget* ust = nullptr);
   QString metin() const;
 
  private:
@@ -137,10 +137,10 @@ class _Bos : public QWidget {
 };
 
 // Fills the rest of the scroll area's visible height and centres its child there.
-class _KalanAlandaOrtala : public QWidget {
+class KalanAlandaOrtala : public QWidget {
   Q_OBJECT
  public:
-  _KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust = nullptr);
+  KalanAlandaOrtala(QScrollArea* kaydirma, QWidget* cocuk, QWidget* ust = nullptr);
   void olc();
 
  protected:

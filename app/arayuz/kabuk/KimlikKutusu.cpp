@@ -50,20 +50,20 @@ QWidget* alan(const QString& etiket, SiganDeger* deger, QPushButton* d, QWidget*
 
 }  // namespace
 
-_KimlikKutusu::_KimlikKutusu(HostServisi& host, bool genis, QWidget* ust)
+KimlikKutusu::KimlikKutusu(HostServisi& host, bool genis, QWidget* ust)
     : Kutu(t("Bağlantı bilgileri"), Simge::bilgi, nullptr, dolgusuz(), ust), _host(host), _genis(genis) {
   setObjectName(QStringLiteral("kimlikKutusu"));
   _duzenKur();
-  connect(&_host, &HostServisi::degisti, this, &_KimlikKutusu::yenile);
+  connect(&_host, &HostServisi::degisti, this, &KimlikKutusu::yenile);
 }
 
-void _KimlikKutusu::genisAyarla(bool genis) {
+void KimlikKutusu::genisAyarla(bool genis) {
   if (genis == _genis) return;
   _genis = genis;
   _duzenKur();
 }
 
-void _KimlikKutusu::_duzenKur() {
+void KimlikKutusu::_duzenKur() {
   auto* icerik = new QWidget;
   auto* dikey = new QVBoxLayout(icerik);
   dikey->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +106,7 @@ void _KimlikKutusu::_duzenKur() {
   yenile();
 }
 
-void _KimlikKutusu::yenile() {
+void KimlikKutusu::yenile() {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   const bool numaraVar = _host.cihazNo.has_value();
   _numara->degerAyarla(numaraVar ? numaraBicimi(*_host.cihazNo) : QStringLiteral("––– ––– –––"),

@@ -8,10 +8,10 @@ class SiganDeger;
 
 // "Bağlantı bilgileri": this device's number and one-time password in the
 // compact host panel. Side by side when the layout is wide, else stacked.
-class _KimlikKutusu : public Kutu {
+class KimlikKutusu : public Kutu {
   Q_OBJECT
  public:
-  _KimlikKutusu(HostServisi& host, bool genis, QWidget* ust = nullptr);
+  KimlikKutusu(HostServisi& host, bool genis, QWidget* ust = nullptr);
 
   bool genis() const { return _genis; }
   // The panel tells the box again when its width class changes.

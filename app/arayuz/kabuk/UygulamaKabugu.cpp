@@ -11,7 +11,8 @@
 #include "cekirdek/HataKancalari.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/GoruntuleyiciServisi.h"
-#include "goruntuleyici/SonOturum.h"
+#include "goruntuleyici/GoruntuleyiciYoneticisi.h"
+#include "hesap/SonOturum.h"
 #include "hesap/HesapServisi.h"
 #include "hesap/YerelFavoriler.h"
 #include "host/HostServisi.h"
@@ -84,16 +85,21 @@ UygulamaKabugu::IzgaraOlcusu UygulamaKabugu::izgaraOlcusu(double w) {
 
 // --- construction
 
-UygulamaKabugu::UygulamaKabugu(Ayarlar& ayarlar, HostServisi& host, QList<QWidget*> ustKartlar, QWidget* ust)
-    : QWidget(ust), _ayarlar(ayarlar), _host(host) {
+UygulamaKabugu::UygulamaKabugu(Servisler s, QList<QWidget*> ustKartlar, QWidget* ust)
+    : QWidget(ust),
+      _ayarlar(s.ayarlar),
+      _host(s.host),
+      _goruntuleyici(s.goruntuleyici),
+      _yerelFavoriler(s.favoriler),
+      _hesapServisi(s.hesap) {
   ++kabukSayisi();
   setObjectName(QStringLiteral("uygulamaKabugu"));
   _kokDuzen = new QVBoxLayout(this);
   _kokDuzen->setContentsMargins(0, 0, 0, 0);
   _kokDuzen->setSpacing(0);
 
-  _sekmeSeridi = new _SekmeSeridi([this](bool secili) { goruntuleyiciSec(secili); },
-                                  [this] { HataKancalari::arkaplanda(_host.goruntuleyiciKapat()); }, this);
+  _sekmeSeridi = new SekmeSeridi([this](bool secili) { goruntuleyiciSec(secili); },
+                                  [this] { HataKancalari::arkaplanda(_goruntuleyici.kapat()); }, this);
   _sekmeSeridi->hide();
   _kokDuzen->addWidget(_sekmeSeridi);
   _katmanlar = new QStackedWidget(this);
@@ -165,8 +171,8 @@ UygulamaKabugu::UygulamaKabugu(Ayarlar& ayarlar, HostServisi& host, QList<QWidge
   ustKartlariAyarla(std::move(ustKartlar));
 
   connect(&_host, &HostServisi::degisti, this, &UygulamaKabugu::yenile);
-  connect(&_host.onizlemeler(), &Onizlemeler::degistiSinyali, this, [this] { _sonImza.clear(); yenile(); });
-  connect(&_host.yerelFavoriler(), &YerelFavoriler::degisti, this, &UygulamaKabugu::yenile);
+  connect(&_goruntuleyici.onizlemeler(), &Onizlemeler::degistiSinyali, this, [this] { _sonImza.clear(); yenile(); });
+  connect(&_yerelFavoriler, &YerelFavoriler::degisti, this, &UygulamaKabugu::yenile);
   yenile();
 }
 
@@ -200,7 +206,7 @@ void UygulamaKabugu::ustKartlariAyarla(QList<QWidget*> ustKartlar) {
   _ustKartKutusu->setVisible(!_ustKartlar.isEmpty());
 }
 
-HesapServisi& UygulamaKabugu::_hesap() const { return _host.hesap(); }
+HesapServisi& UygulamaKabugu::_hesap() const { return _hesapServisi; }
 bool UygulamaKabugu::_girisli() const { return _hesap().oturum.has_value(); }
 
 void UygulamaKabugu::showEvent(QShowEvent* e) {
@@ -209,10 +215,10 @@ void UygulamaKabugu::showEvent(QShowEvent* e) {
 }
 
 bool UygulamaKabugu::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::Close && o == window() && _host.goruntuleyici &&
+  if (e->type() == QEvent::Close && o == window() && _goruntuleyici.goruntuleyici &&
       _katmanlar->currentWidget() == _goruntuleyiciKatmani) {
     e->ignore();
-    HataKancalari::arkaplanda(_host.goruntuleyiciKapat());
+    HataKancalari::arkaplanda(_goruntuleyici.kapat());
     return true;
   }
   return QWidget::eventFilter(o, e);
@@ -225,8 +231,8 @@ void UygulamaKabugu::_basla() {
   HesapServisi& hesap = _hesap();
   connect(&hesap, &HesapServisi::degisti, this, &UygulamaKabugu::_hesapDegisti);
   HataKancalari::arkaplanda(hesap.baslat());
-  HataKancalari::arkaplanda(_host.yerelFavoriler().yukle());
-  _sonSonlarSayaci = _host.sonlarDegisti;
+  HataKancalari::arkaplanda(_yerelFavoriler.yukle());
+  _sonSonlarSayaci = _goruntuleyici.sonlarDegisti;
   _yerelSonuYukle();
   yenile();
   // The number of the device to reach is what one types first.
@@ -254,7 +260,7 @@ void UygulamaKabugu::yerelSonlariAyarla(QList<YerelBaglanti> sonlar) {
 
 // --- account page rules
 
-std::optional<UygulamaKabugu::_Sayfa> UygulamaKabugu::_yeniSayfa() {
+std::optional<UygulamaKabugu::Sayfa> UygulamaKabugu::_yeniSayfa() {
   const HesapServisi& h = _hesap();
   const bool hazir = h.hazir;
   const bool girisli = h.oturum.has_value();
@@ -263,19 +269,19 @@ std::optional<UygulamaKabugu::_Sayfa> UygulamaKabugu::_yeniSayfa() {
   const bool yeniCikti = _girisliydi && !girisli;
   _hazirdi = hazir;
   _girisliydi = girisli;
-  if (!girisli && (yeniHazir || yeniCikti)) return _Sayfa::giris;
-  if (girisli && _sayfa == _Sayfa::giris) return _Sayfa::son;
+  if (!girisli && (yeniHazir || yeniCikti)) return Sayfa::giris;
+  if (girisli && _sayfa == Sayfa::giris) return Sayfa::son;
   return std::nullopt;
 }
 
-UygulamaKabugu::_Sayfa UygulamaKabugu::_gorunenSayfa() const {
+UygulamaKabugu::Sayfa UygulamaKabugu::_gorunenSayfa() const {
   const bool girisli = _girisli();
-  if (!girisli && (_sayfa == _Sayfa::cihaz || _sayfa == _Sayfa::adres)) return _Sayfa::giris;
-  if (girisli && _sayfa == _Sayfa::giris) return _Sayfa::son;
+  if (!girisli && (_sayfa == Sayfa::cihaz || _sayfa == Sayfa::adres)) return Sayfa::giris;
+  if (girisli && _sayfa == Sayfa::giris) return Sayfa::son;
   return _sayfa;
 }
 
-void UygulamaKabugu::sayfaSec(_Sayfa sayfa) {
+void UygulamaKabugu::sayfaSec(Sayfa sayfa) {
   _sayfa = sayfa;
   _adresIstegi.reset();
   yenile();
@@ -283,12 +289,12 @@ void UygulamaKabugu::sayfaSec(_Sayfa sayfa) {
 
 void UygulamaKabugu::_girisYapildi() {
   // Callers hold the shell weakly: being called means it is still shown.
-  _sayfa = _Sayfa::cihaz;
+  _sayfa = Sayfa::cihaz;
   yenile();
 }
 
 void UygulamaKabugu::_adresFormuAc(AdresIstegi istek) {
-  _sayfa = _Sayfa::adres;
+  _sayfa = Sayfa::adres;
   _adresIstegi = std::move(istek);
   _sonImza.clear();
   yenile();
@@ -300,11 +306,11 @@ void UygulamaKabugu::_baglan(const QString& metin) {
   const QString no = sadeceRakam(metin);
   if (no.size() != 9) return _mesaj(t("Cihaz numarası 9 haneli olmalı."));
   if (_host.cihazNo && no == *_host.cihazNo) return _mesaj(t("Bu cihazın kendisine bağlanılamaz."));
-  if (_host.goruntuleyici) return _mesaj(t("Şu an başka bir bağlantı açık; önce onu bitirin."));
+  if (_goruntuleyici.goruntuleyici) return _mesaj(t("Şu an başka bir bağlantı açık; önce onu bitirin."));
   const bool gelenVar = _host.aktifOturum.has_value() || _host.istek.has_value();
   if (!_ayarlar.sistem && _host.kimlik && _host.durum == HostDurum::cevrimici && !gelenVar) {
     const QString parola;
-    HataKancalari::arkaplanda(_host.uzakBaglan(no, parola));
+    HataKancalari::arkaplanda(_goruntuleyici.uzakBaglan(no, parola));
     return;
   }
   if (gelenVar) return _mesaj(t("Bu cihaza bağlı bir oturum varken başka cihaza bağlanılamaz."));
@@ -345,13 +351,13 @@ std::optional<bool> UygulamaKabugu::_cevrimici(const QString& numara) const {
 }
 
 bool UygulamaKabugu::_favoriMi(const QString& numara) const {
-  if (!_girisli()) return _host.yerelFavoriler().iceriyor(numara);
+  if (!_girisli()) return _yerelFavoriler.iceriyor(numara);
   const auto kayit = _hesap().adresKaydi(numara);
   return kayit && kayit->favori;
 }
 
 QStringList UygulamaKabugu::_favoriler() const {
-  if (!_girisli()) return _host.yerelFavoriler().numaralar();
+  if (!_girisli()) return _yerelFavoriler.numaralar();
   QStringList l;
   for (const AdresKaydi& k : _hesap().adresDefteri)
     if (k.favori) l << k.cihazNo;
@@ -361,7 +367,7 @@ QStringList UygulamaKabugu::_favoriler() const {
 void UygulamaKabugu::_favoriDegistir(const QString& numara) {
   const bool yeni = !_favoriMi(numara);
   if (!_girisli()) {
-    HataKancalari::arkaplanda(_host.yerelFavoriler().ayarla(numara, yeni));
+    HataKancalari::arkaplanda(_yerelFavoriler.ayarla(numara, yeni));
     return;
   }
   QPointer<UygulamaKabugu> ben(this);
@@ -435,7 +441,7 @@ CihazKarti* UygulamaKabugu::_kart(const QString& numara, const QString& ad, int 
   g.platform = _platform(numara, platform);
   g.cevrimici = _cevrimici(numara);
   g.favori = _favoriMi(numara);
-  Onizlemeler* o = &_host.onizlemeler();
+  Onizlemeler* o = &_goruntuleyici.onizlemeler();
   g.onizleme = [o, numara] { return o->dosya(numara); };
   g.onizlemeDegisti = o;
   g.altBilgi = std::move(altBilgi);
@@ -470,7 +476,7 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
   _numaraAlani = new QLineEdit(alan);
   _numaraAlani->setObjectName(QStringLiteral("uzakNumara"));
   _numaraAlani->setPlaceholderText(t("Uzak cihaz numarası"));
-  _numaraAlani->setValidator(new _NumaraSuzgeci(_numaraAlani));
+  _numaraAlani->setValidator(new NumaraSuzgeci(_numaraAlani));
   _numaraAlani->addAction(KabukSimgeleri::ikon(KSimge::ekranPaylas, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
   _numaraAlani->setFixedHeight(36);
   _numaraAlani->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; }"));
@@ -489,7 +495,7 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
   satir->addStretch(0);
   satir->addSpacing(6);
 
-  auto* dil = new _DilSecici(_ayarlar.dil, [this](std::optional<QString> secim) {
+  auto* dil = new DilSecici(_ayarlar.dil, [this](std::optional<QString> secim) {
     _ayarlar.dil = secim;
     HataKancalari::arkaplanda([](Ayarlar& a, std::optional<QString> s) -> QCoro::Task<void> {
       co_await a.kaydet();
@@ -497,7 +503,7 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
     }(_ayarlar, secim));
   }, cubuk);
   satir->addWidget(dil);
-  _hesapDugmesi = new _HesapDugmesi(cubuk);
+  _hesapDugmesi = new HesapDugmesi(cubuk);
   _hesapDugmesi->hide();
   auto* menu = new QMenu(_hesapDugmesi);
   _hesapDugmesi->setMenu(menu);
@@ -566,19 +572,19 @@ void UygulamaKabugu::_tamKurulumaGec() {
 void UygulamaKabugu::_sekmeleriYenile() {
   const bool girisli = _girisli();
   const HesapServisi& h = _hesap();
-  const _Sayfa gorunen = _gorunenSayfa();
-  QList<_Sekmeler::Tanim> kayanlar;
-  if (!girisli) kayanlar << _Sekmeler::Tanim{int(_Sayfa::giris), KSimge::giris, t("Oturum aç"), 0};
-  kayanlar << _Sekmeler::Tanim{int(_Sayfa::son), KSimge::saat, t("Son oturumlar"), int(_sonlar().size())};
-  kayanlar << _Sekmeler::Tanim{int(_Sayfa::favori), KSimge::yildizBos, t("Favoriler"), int(_favoriler().size())};
+  const Sayfa gorunen = _gorunenSayfa();
+  QList<Sekmeler::Tanim> kayanlar;
+  if (!girisli) kayanlar << Sekmeler::Tanim{int(Sayfa::giris), KSimge::giris, t("Oturum aç"), 0};
+  kayanlar << Sekmeler::Tanim{int(Sayfa::son), KSimge::saat, t("Son oturumlar"), int(_sonlar().size())};
+  kayanlar << Sekmeler::Tanim{int(Sayfa::favori), KSimge::yildizBos, t("Favoriler"), int(_favoriler().size())};
   if (girisli) {
-    kayanlar << _Sekmeler::Tanim{int(_Sayfa::cihaz), KSimge::cihazlar, t("Cihazlarım"), int(h.cihazlar.size())};
-    kayanlar << _Sekmeler::Tanim{int(_Sayfa::adres), KSimge::kisiler, t("Adres defteri"), int(h.adresDefteri.size())};
+    kayanlar << Sekmeler::Tanim{int(Sayfa::cihaz), KSimge::cihazlar, t("Cihazlarım"), int(h.cihazlar.size())};
+    kayanlar << Sekmeler::Tanim{int(Sayfa::adres), KSimge::kisiler, t("Adres defteri"), int(h.adresDefteri.size())};
   }
   std::optional<std::function<void()>> yenile;
   if (girisli && !h.yukleniyor) yenile = [this] { HataKancalari::arkaplanda(_hesap().tazele()); };
-  auto* yeni = new _Sekmeler(kayanlar, yenile, _Sekmeler::Tanim{int(_Sayfa::ayarlar), KSimge::ayarlar, t("Ayarlar"), 0},
-                             int(gorunen), [this](int s) { sayfaSec(_Sayfa(s)); });
+  auto* yeni = new Sekmeler(kayanlar, yenile, Sekmeler::Tanim{int(Sayfa::ayarlar), KSimge::ayarlar, t("Ayarlar"), 0},
+                             int(gorunen), [this](int s) { sayfaSec(Sayfa(s)); });
   auto* yer = _kaydirma->widget()->findChild<QWidget*>(QStringLiteral("sekmeYeri"));
   if (_sekmeler) {
     // May be the bar whose tab caused this change: it goes at the next turn.
@@ -591,10 +597,10 @@ void UygulamaKabugu::_sekmeleriYenile() {
 }
 
 QWidget* UygulamaKabugu::_kartSayfasi(const QList<CihazKarti*>& kartlar, const QString& bosMetin) {
-  if (kartlar.isEmpty()) return new _Bos(bosMetin);
+  if (kartlar.isEmpty()) return new Bos(bosMetin);
   QList<QWidget*> l;
   for (CihazKarti* k : kartlar) l << k;
-  return new _Izgara(l);
+  return new Izgara(l);
 }
 
 QString UygulamaKabugu::_icerikImzasi() const {
@@ -604,8 +610,8 @@ QString UygulamaKabugu::_icerikImzasi() const {
   QStringList p;
   p << QString::number(int(_gorunenSayfa())) << QString::number(_girisli());
   switch (_gorunenSayfa()) {
-    case _Sayfa::giris:
-    case _Sayfa::ayarlar:
+    case Sayfa::giris:
+    case Sayfa::ayarlar:
       return p.join(QLatin1Char('|'));
     default:
       break;
@@ -628,9 +634,9 @@ void UygulamaKabugu::_icerikYenile() {
   const HesapServisi& h = _hesap();
   QWidget* yeni = nullptr;
   switch (_gorunenSayfa()) {
-    case _Sayfa::giris: {
+    case Sayfa::giris: {
       QPointer<UygulamaKabugu> ben(this);
-      auto* panel = new GirisPaneli(_host.hesap(), [ben] { if (ben) ben->_girisYapildi(); });
+      auto* panel = new GirisPaneli(_hesapServisi, [ben] { if (ben) ben->_girisYapildi(); });
       auto* sarmal = new QWidget;
       auto* d = new QVBoxLayout(sarmal);
       d->setContentsMargins(0, 8, 0, 8);
@@ -639,22 +645,22 @@ void UygulamaKabugu::_icerikYenile() {
       ortala->addWidget(panel, 1000);
       ortala->addStretch(1);
       d->addLayout(ortala);
-      yeni = new _KalanAlandaOrtala(_kaydirma, sarmal);
+      yeni = new KalanAlandaOrtala(_kaydirma, sarmal);
       break;
     }
-    case _Sayfa::son: {
+    case Sayfa::son: {
       QList<CihazKarti*> kartlar;
       for (const SonOge& o : _sonlar()) kartlar << _kart(o.no, o.ad, o.platform, gecenSure(o.zaman));
       yeni = _kartSayfasi(kartlar, t("Henüz bir cihaza bağlanmadınız. Üstteki alana karşı tarafın numarasını yazın."));
       break;
     }
-    case _Sayfa::favori: {
+    case Sayfa::favori: {
       QList<CihazKarti*> kartlar;
       for (const QString& no : _favoriler()) kartlar << _kart(no);
       yeni = _kartSayfasi(kartlar, t("Kartlardaki yıldıza basarak cihazları favorilere ekleyin."));
       break;
     }
-    case _Sayfa::cihaz: {
+    case Sayfa::cihaz: {
       QList<CihazKarti*> kartlar;
       for (const HesapCihazi& c : h.cihazlar) {
         if (_host.cihazNo && c.cihazNo == *_host.cihazNo) {
@@ -672,14 +678,14 @@ void UygulamaKabugu::_icerikYenile() {
       yeni = _kartSayfasi(kartlar, t("Hesabınıza bağlı cihaz yok. Portalda \"Cihaz ekle\" ile ekleyin."));
       break;
     }
-    case _Sayfa::adres: {
+    case Sayfa::adres: {
       // Until the address book screen exists: its entries as cards.
       QList<CihazKarti*> kartlar;
       for (const AdresKaydi& k : h.adresDefteri) kartlar << _kart(k.cihazNo, k.gorunenAd(), k.platform);
       yeni = _kartSayfasi(kartlar, t("Adres defteriniz boş"));
       break;
     }
-    case _Sayfa::ayarlar: {
+    case Sayfa::ayarlar: {
       // Until the settings tab exists: the language and the version.
       auto* kart = new QFrame;
       kart->setProperty("rol", "kart");
@@ -692,7 +698,7 @@ void UygulamaKabugu::_icerikYenile() {
       etiket->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(ZelvanoTema::renkler().yuzeyUstu.name()));
       satir->addWidget(etiket);
       satir->addStretch(1);
-      satir->addWidget(new _DilSecici(_ayarlar.dil, [this](std::optional<QString> secim) {
+      satir->addWidget(new DilSecici(_ayarlar.dil, [this](std::optional<QString> secim) {
         _ayarlar.dil = secim;
         HataKancalari::arkaplanda([](Ayarlar& a, std::optional<QString> s) -> QCoro::Task<void> {
           co_await a.kaydet();
@@ -720,8 +726,8 @@ void UygulamaKabugu::_icerikYenile() {
 
 void UygulamaKabugu::yenile() {
   // A recents counter bump means the file changed: read it again.
-  if (_basladi && _host.sonlarDegisti != _sonSonlarSayaci) {
-    _sonSonlarSayaci = _host.sonlarDegisti;
+  if (_basladi && _goruntuleyici.sonlarDegisti != _sonSonlarSayaci) {
+    _sonSonlarSayaci = _goruntuleyici.sonlarDegisti;
     _yerelSonuYukle();
   }
   _pencereDuzeni();
@@ -742,7 +748,7 @@ void UygulamaKabugu::goruntuleyiciSec(bool secili) {
 }
 
 void UygulamaKabugu::_pencereDuzeni() {
-  GoruntuleyiciServisi* g = _host.goruntuleyici.get();
+  GoruntuleyiciServisi* g = _goruntuleyici.goruntuleyici.get();
   if (g != _sonGoruntuleyici.data() || (!g && _sonGoruntuleyiciVardi)) {
     _sonGoruntuleyici = g;
     _sonGoruntuleyiciVardi = g != nullptr;
@@ -754,7 +760,7 @@ void UygulamaKabugu::_pencereDuzeni() {
       _goruntuleyiciEkrani = nullptr;
     }
     if (g) {
-      _goruntuleyiciEkrani = new GoruntuleyiciEkrani(_host, *g, _goruntuleyiciKatmani);
+      _goruntuleyiciEkrani = new GoruntuleyiciEkrani(_goruntuleyici, *g, _goruntuleyiciKatmani);
       _goruntuleyiciKatmani->layout()->addWidget(_goruntuleyiciEkrani);
       connect(g, &GoruntuleyiciServisi::degisti, this, &UygulamaKabugu::_pencereDuzeni);
     }

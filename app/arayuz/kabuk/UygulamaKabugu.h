@@ -3,8 +3,9 @@
 // field, this device's card, the tabs of the pages and their content, and,
 // while an outgoing connection exists, the window tab strip over the viewer.
 #include "arayuz/CihazKarti.h"
+#include "arayuz/Servisler.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
-#include "goruntuleyici/SonOturum.h"
+#include "hesap/SonOturum.h"
 #include "hesap/HesapKayitlari.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@
 class Ayarlar;
 class HostServisi;
 class HesapServisi;
+class GoruntuleyiciYoneticisi;
+class YerelFavoriler;
 class GoruntuleyiciServisi;
 class GoruntuleyiciEkrani;
 class QLineEdit;
@@ -25,14 +28,14 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class BuCihazKarti;
-class _SekmeSeridi;
-class _Sekmeler;
-class _HesapDugmesi;
+class SekmeSeridi;
+class Sekmeler;
+class HesapDugmesi;
 
 class UygulamaKabugu : public QWidget {
   Q_OBJECT
  public:
-  enum class _Sayfa { giris, son, favori, cihaz, adres, ayarlar };
+  enum class Sayfa { giris, son, favori, cihaz, adres, ayarlar };
 
   // Form request for the address book: a number for a new entry, or an entry to edit.
   using AdresIstegi = std::pair<std::optional<QString>, std::optional<AdresKaydi>>;
@@ -55,7 +58,7 @@ class UygulamaKabugu : public QWidget {
   static constexpr int izgaraAraligi = 16;
 
   // `ustKartlar`: the cards the main screen wants above the content; the shell owns them.
-  UygulamaKabugu(Ayarlar& ayarlar, HostServisi& host, QList<QWidget*> ustKartlar, QWidget* ust = nullptr);
+  UygulamaKabugu(Servisler servisler, QList<QWidget*> ustKartlar, QWidget* ust = nullptr);
   ~UygulamaKabugu() override;
 
   // Replaces the cards above the content (the shell deletes the old ones it no
@@ -83,12 +86,12 @@ class UygulamaKabugu : public QWidget {
   static QList<SonOge> sonlariBirlestir(const QList<SonOturum>& oturumlarim, const QList<YerelBaglanti>& yereller);
   QList<KartEylemi> _kartEylemleri(const QString& numara);
   // Page after an account change; none for no change. Stores the new account state.
-  std::optional<_Sayfa> _yeniSayfa();
-  _Sayfa _gorunenSayfa() const;
+  std::optional<Sayfa> _yeniSayfa();
+  Sayfa _gorunenSayfa() const;
 
   // --- state read by tests
-  _Sayfa sayfa() const { return _sayfa; }
-  void sayfaSec(_Sayfa sayfa);
+  Sayfa sayfa() const { return _sayfa; }
+  void sayfaSec(Sayfa sayfa);
   const std::optional<AdresIstegi>& adresIstegi() const { return _adresIstegi; }
   bool goruntuleyiciSecili() const { return _goruntuleyiciSecili; }
   void goruntuleyiciSec(bool secili);
@@ -96,8 +99,8 @@ class UygulamaKabugu : public QWidget {
   QWidget* sayfaIcerigi() const { return _icerik; }
   QWidget* anaGorunum() const { return _anaGorunum; }
   GoruntuleyiciEkrani* goruntuleyiciEkrani() const;
-  _SekmeSeridi* sekmeSeridi() const { return _sekmeSeridi; }
-  _Sekmeler* sekmeler() const { return _sekmeler; }
+  SekmeSeridi* sekmeSeridi() const { return _sekmeSeridi; }
+  Sekmeler* sekmeler() const { return _sekmeler; }
   BuCihazKarti* buCihazKarti() const { return _buCihaz; }
   QScrollArea* kaydirma() const { return _kaydirma; }
   void yerelSonlariAyarla(QList<YerelBaglanti> sonlar);
@@ -127,8 +130,11 @@ class UygulamaKabugu : public QWidget {
 
   Ayarlar& _ayarlar;
   HostServisi& _host;
+  GoruntuleyiciYoneticisi& _goruntuleyici;
+  YerelFavoriler& _yerelFavoriler;
+  HesapServisi& _hesapServisi;
   QList<QWidget*> _ustKartlar;
-  _Sayfa _sayfa = _Sayfa::son;
+  Sayfa _sayfa = Sayfa::son;
   std::optional<AdresIstegi> _adresIstegi;
   bool _goruntuleyiciSecili = false;
   QPointer<GoruntuleyiciServisi> _sonGoruntuleyici;
@@ -141,20 +147,20 @@ class UygulamaKabugu : public QWidget {
   QString _sonImza;
 
   QVBoxLayout* _kokDuzen = nullptr;
-  _SekmeSeridi* _sekmeSeridi = nullptr;
+  SekmeSeridi* _sekmeSeridi = nullptr;
   QStackedWidget* _katmanlar = nullptr;
   QWidget* _anaGorunum = nullptr;
   QWidget* _goruntuleyiciKatmani = nullptr;
   QPointer<QWidget> _goruntuleyiciEkrani;
   QLineEdit* _numaraAlani = nullptr;
   QWidget* _dilYeri = nullptr;
-  _HesapDugmesi* _hesapDugmesi = nullptr;
+  HesapDugmesi* _hesapDugmesi = nullptr;
   QScrollArea* _kaydirma = nullptr;
   QVBoxLayout* _govdeDuzen = nullptr;
   QWidget* _ustKartKutusu = nullptr;
   QVBoxLayout* _ustKartDuzeni = nullptr;
   BuCihazKarti* _buCihaz = nullptr;
-  _Sekmeler* _sekmeler = nullptr;
+  Sekmeler* _sekmeler = nullptr;
   QLabel* _hataEtiketi = nullptr;
   QPointer<QWidget> _icerik;
 };

@@ -3,7 +3,7 @@
 // in a 0600 file in the user's config folder (never in the data folder). The
 // entropy bytes are the associated data, so a blob protected with other
 // entropy, another key or tampered with does not open.
-#include "cekirdek/Dpapi.h"
+#include "platform/Dpapi.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
 // Input injection on X11 through the XTest extension.
-#include "host/GirdiEnjektoru.h"
+#include "platform/GirdiEnjektoru.h"
 #include "platform/linux/EvdevTuslari.h"
 
 #include <QByteArray>

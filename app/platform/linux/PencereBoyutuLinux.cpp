@@ -2,7 +2,7 @@
 // frameless tool window that stays on top. What Qt has no flag for (leaving
 // the taskbar, asking whether the window is still above) goes to the window
 // manager through EWMH messages.
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // On X11 and Wayland the toolkit's native scan code is the X keycode: the evdev code + 8.
-#include "goruntuleyici/TusKodlari.h"
+#include "platform/TusKodlari.h"
 
 #include <linux/input-event-codes.h>
 

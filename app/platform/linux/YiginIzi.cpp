@@ -1,10 +1,10 @@
-#include "cekirdek/HataKancalari.h"
+#include "platform/YiginIzi.h"
 
 #include <QStringList>
 #include <cstdlib>
 #include <execinfo.h>
 
-QString HataKancalari::yiginIzi() {
+QString YiginIzi::al() {
   void* adresler[48];
   const int n = ::backtrace(adresler, 48);
   char** semboller = ::backtrace_symbols(adresler, n);

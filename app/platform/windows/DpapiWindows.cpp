@@ -1,4 +1,4 @@
-#include "cekirdek/Dpapi.h"
+#include "platform/Dpapi.h"
 #include "platform/windows/yerel/dpapi_win.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Input injection on Windows through SendInput; the records are built in yerel/girdi_win.
-#include "host/GirdiEnjektoru.h"
+#include "platform/GirdiEnjektoru.h"
 #include "platform/windows/yerel/girdi_win.h"
 
 #include <string>

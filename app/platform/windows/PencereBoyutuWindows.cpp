@@ -1,7 +1,7 @@
 // Window modes on Windows: the runner's main window restyled with the Win32 calls of
 // pencere_win (a popup without frame and a tool window for the strip), placed so that neither
 // z-order nor activation changes unless asked for. This side keeps the state and the Qt parts.
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // On Windows the toolkit's native scan code is the set-1 scan code of the key message, with
 // bit 8 for the E0 prefix.
-#include "goruntuleyici/TusKodlari.h"
+#include "platform/TusKodlari.h"
 #include "platform/windows/yerel/girdi_win.h"
 
 std::optional<quint32> TusKodlari::fizikselTus(quint32 yerelTaramaKodu) {

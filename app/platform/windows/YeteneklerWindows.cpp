@@ -1,4 +1,4 @@
-#include "host/Yetenekler.h"
+#include "platform/Yetenekler.h"
 
 Yetenekler Yetenekler::platformKaydi() {
   Yetenekler y;

@@ -3,7 +3,8 @@
 // The base class reads the messages, maps normalized coordinates to pixels, remembers what the
 // remote side holds and counts failing injections; each OS backend performs the injections.
 #include "ZelvanoApi.h"
-#include "host/Ekran.h"
+#include "platform/Ekran.h"
+#include "protokol/KontrolMesaji.h"
 
 #include <QList>
 #include <QString>
@@ -33,9 +34,16 @@ class ZELVANO_API GirdiEnjektoru {
   int ardisikHata = 0;
   bool engelBildirildi = false;
 
-  // One control message ("fare", "dugme", "tekerlek", "tus", "metin"; others are ignored).
-  // Throws on a malformed message; the dispatcher drops it.
-  void uygula(const nlohmann::ordered_json& mesaj);
+  // The input messages of the control channel.
+  void uygula(const Kontrol::Fare& m);
+  void uygula(const Kontrol::Dugme& m);
+  void uygula(const Kontrol::Tekerlek& m);
+  void uygula(const Kontrol::Tus& m);
+  void uygula(const Kontrol::Metin& m);
+  // Any control message: the input kinds above are applied, others ignored.
+  void uygula(const Kontrol::Mesaj& m);
+  // Whether a message is one of the input kinds.
+  static bool girdiMi(const Kontrol::Mesaj& m);
   // Pixel of normalized coordinates on the target screen (primary screen without one).
   std::pair<double, double> hedefPiksel(double x, double y) const;
   // Releases every key and button the remote side holds.
@@ -50,9 +58,9 @@ class ZELVANO_API GirdiEnjektoru {
   virtual bool tus(const QString& kod, bool basili) = 0;
   virtual void metinYaz(const QString& metin) = 0;
 
-  // Dry run (--girdi-kuru): the message as it is recorded, with the target pixel ("px", "py")
-  // added to "fare". Throws like uygula on bad coordinates.
-  nlohmann::ordered_json kuruKayit(const nlohmann::ordered_json& mesaj) const;
+  // Dry run (--girdi-kuru): the message as it was received, with the target pixel ("px", "py")
+  // added to "fare".
+  nlohmann::ordered_json kuruKayit(const Kontrol::Mesaj& mesaj, nlohmann::ordered_json alinan) const;
   // Appends a recorded message and keeps only the last 20.
   static void kuruKayitEkle(QList<nlohmann::ordered_json>& girdiler, nlohmann::ordered_json kayit);
   static constexpr int kuruKayitSiniri = 20;

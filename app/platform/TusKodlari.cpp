@@ -1,4 +1,4 @@
-#include "goruntuleyici/TusKodlari.h"
+#include "platform/TusKodlari.h"
 
 #include <QKeyEvent>
 

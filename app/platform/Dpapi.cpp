@@ -1,4 +1,4 @@
-#include "cekirdek/Dpapi.h"
+#include "platform/Dpapi.h"
 
 #ifndef ZELVANO_DPAPI_ENTROPI
 #define ZELVANO_DPAPI_ENTROPI "nivora-kelpu-dastimo-zq84"

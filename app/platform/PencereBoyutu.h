@@ -4,7 +4,7 @@
 // height to the compact panel, and full screen for the viewer. One per
 // process, all static. The operations are implemented once per OS
 // (platform/linux, platform/windows); the arithmetic they share is here.
-#include "host/SeritDikdortgeni.h"
+#include "platform/SeritDikdortgeni.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/Ekran.h"
+#include "platform/Ekran.h"
 
 #include <vector>
 

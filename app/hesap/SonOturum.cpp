@@ -1,4 +1,4 @@
-#include "goruntuleyici/SonOturum.h"
+#include "hesap/SonOturum.h"
 
 #include "cekirdek/JsonDosya.h"
 

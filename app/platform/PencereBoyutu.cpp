@@ -1,4 +1,4 @@
-#include "arayuz/PencereBoyutu.h"
+#include "platform/PencereBoyutu.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "host/EkranListesi.h"
+#include "platform/EkranListesi.h"
 
 #include "dil/Dil.h"
 

@@ -1,4 +1,4 @@
-#include "host/ParolaKaniti.h"
+#include "protokol/ParolaKaniti.h"
 
 #include <QRegularExpression>
 #include <sodium.h>

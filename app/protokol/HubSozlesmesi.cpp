@@ -1,6 +1,5 @@
-#include "host/HubSozlesmesi.h"
+#include "protokol/HubSozlesmesi.h"
 
-#include "cekirdek/JsonDosya.h"
 #include "dil/Dil.h"
 
 #include <QUrl>
@@ -29,20 +28,6 @@ QString hubAdresi(const QString& sunucuKoku, const QString& dilKodu) {
   return sunucuKoku + QStringLiteral("/hubs/sinyal?dil=") + QString::fromLatin1(QUrl::toPercentEncoding(dilKodu));
 }
 
-std::optional<qint64> tamsayi(const json& j) {
-  if (j.is_number_integer()) return j.get<qint64>();
-  if (j.is_number_float()) {
-    const double d = j.get<double>();
-    if (std::isfinite(d)) return static_cast<qint64>(std::trunc(d));
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> metin(const json& j) {
-  if (j.is_string()) return QString::fromStdString(j.get<std::string>());
-  return std::nullopt;
-}
-
 std::optional<BaglantiIstegiMesaji> BaglantiIstegiMesaji::coz(const json& h) {
   if (!h.is_object()) return std::nullopt;
   const auto al = [&](const char* k) { return h.contains(k) ? h[k] : json(); };
@@ -52,9 +37,9 @@ std::optional<BaglantiIstegiMesaji> BaglantiIstegiMesaji::coz(const json& h) {
   m.oturumKimligi = *oturum;
   m.istemciAdi = metin(al("istemciAdi")).value_or(t("Bilinmeyen"));
   m.istemciCihazNo = metin(al("istemciCihazNo"));
-  m.personelMi = JsonDosya::dogruMu(al("personelMi"));
-  m.hesapMi = JsonDosya::dogruMu(al("hesapMi"));
-  m.ayniHesap = JsonDosya::dogruMu(al("ayniHesap"));
+  m.personelMi = JsonOku::dogruMu(al("personelMi"));
+  m.hesapMi = JsonOku::dogruMu(al("hesapMi"));
+  m.ayniHesap = JsonOku::dogruMu(al("ayniHesap"));
   m.hesapId = tamsayi(al("hesapId"));
   m.dosyaIzinli = !(al("dosyaIzinli").is_boolean() && al("dosyaIzinli").get<bool>() == false);
   return m;
@@ -87,6 +72,18 @@ QString yanitMetni(const QString& kanit) {
   return QString::fromStdString(j.dump());
 }
 
+std::optional<QString> soruCoz(const QString& metin) {
+  const json j = json::parse(metin.toStdString(), nullptr, false);
+  if (JsonOku::metin(j, "t") != QStringLiteral("soru")) return std::nullopt;
+  return JsonOku::metin(j, "n");
+}
+
+std::optional<QString> yanitCoz(const QString& metin) {
+  const json j = json::parse(metin.toStdString(), nullptr, false);
+  if (JsonOku::metin(j, "t") != QStringLiteral("yanit")) return std::nullopt;
+  return JsonOku::metin(j, "h").value_or(QString());
+}
+
 std::optional<QString> adayMetni(const QString& aday, const std::optional<QString>& sdpMid,
                                  std::optional<int> sdpMLineIndex) {
   if (aday.isEmpty()) return std::nullopt;
@@ -107,20 +104,5 @@ std::optional<Aday> adayCoz(const QString& metin) {
   return a;
 }
 
-webrtc::Configuration iceYapilandirmasi(const json& liste) {
-  webrtc::Configuration c;
-  for (const json& m : iceSunuculari(liste)) {
-    webrtc::IceServer s;
-    const json urls = m.value("urls", json());
-    if (urls.is_string()) s.urls << QString::fromStdString(urls.get<std::string>());
-    if (urls.is_array())
-      for (const json& u : urls)
-        if (u.is_string()) s.urls << QString::fromStdString(u.get<std::string>());
-    if (auto u = metin(m.value("username", json()))) s.username = *u;
-    if (auto k = metin(m.value("credential", json()))) s.credential = *k;
-    c.iceServers.push_back(s);
-  }
-  return c;
-}
 
 }  // namespace HubSozlesmesi

@@ -1,7 +1,7 @@
 #pragma once
 // The signalling hub's wire contract: method and event names, end codes and
-// the payloads, shared by the host and the viewer.
-#include "webrtc/Configuration.h"
+// the payloads, shared by the host, the viewer, the reference server and the tests.
+#include "protokol/JsonOku.h"
 
 #include <QString>
 #include <chrono>
@@ -103,6 +103,10 @@ json iceSunuculari(const json& liste);
 // "DogrulamaMesaji" texts.
 QString soruMetni(const QString& nonce);
 QString yanitMetni(const QString& kanit);
+// The nonce of a question; none for anything else.
+std::optional<QString> soruCoz(const QString& metin);
+// The proof of an answer (empty when it carries none); none for anything else.
+std::optional<QString> yanitCoz(const QString& metin);
 
 // Candidate JSON text of "Sinyal" kind "ice"; none without a candidate text.
 std::optional<QString> adayMetni(const QString& aday, const std::optional<QString>& sdpMid,
@@ -116,13 +120,7 @@ struct Aday {
 };
 std::optional<Aday> adayCoz(const QString& metin);
 
-// Peer connection configuration from the ICE server list of "BaglantiKabulEdildi":
-// "urls" as given, "username"/"credential" only when present and not null.
-webrtc::Configuration iceYapilandirmasi(const json& liste);
-
-// A JSON number read as an integer (truncated), or none.
-std::optional<qint64> tamsayi(const json& j);
-// A JSON string, or none.
-std::optional<QString> metin(const json& j);
+using JsonOku::metin;
+using JsonOku::tamsayi;
 
 }  // namespace HubSozlesmesi
