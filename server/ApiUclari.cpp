@@ -5,6 +5,7 @@
 #include "HizSiniri.h"
 #include "HubKodlayici.h"
 #include "Saat.h"
+#include "protokol/JsonOku.h"
 
 #include <sodium.h>
 
@@ -31,10 +32,10 @@ HttpYanit cihazKayit(const HttpIstek& istek, Depo& depo, Saat& saat, HizSiniri& 
         return HttpYanit::hata(400, Metinler::metin(Metin::GovdeNesneDegil, dil));
 
     auto metinAlan = [&](const char* ad, int sinir, QString& hedef) -> std::optional<HttpYanit> {
-        const auto it = g.find(ad);
-        if (it == g.end() || !it->is_string())
+        const auto v = JsonOku::metin(g, ad);
+        if (!v)
             return HttpYanit::hata(400, bicim(Metin::AlanEksik, dil, QString::fromLatin1(ad)));
-        hedef = QString::fromStdString(it->get<std::string>());
+        hedef = *v;
         if (hedef.size() > sinir)
             return HttpYanit::hata(400, bicim(Metin::AlanCokUzun, dil, QString::fromLatin1(ad), QString::number(sinir)));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "PortalUclari.h"
 
 #include "Depo.h"
+#include "GelenJson.h"
 #include "Gunluk.h"
 #include "HariciGiris.h"
 #include "HesapHizmeti.h"
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cmath>
 #include <memory>
 #include <variant>
 
@@ -52,12 +52,13 @@ HttpYanit alanEksik(const HttpIstek& istek, const char* alan)
     return HttpYanit::hata(400, m(Metin::AlanEksik, istek.dil).replace(QStringLiteral("{0}"), QString::fromLatin1(alan)));
 }
 
+// The bytes as sent: passwords and tokens are compared byte for byte, never re-encoded.
 std::optional<QByteArray> metinAlan(const json& g, const char* ad)
 {
-    const auto it = g.find(ad);
-    if (it == g.end() || !it->is_string())
+    const json* j = JsonOku::alan(g, ad);
+    if (!j || !j->is_string())
         return std::nullopt;
-    return QByteArray::fromStdString(it->get<std::string>());
+    return QByteArray::fromStdString(j->get_ref<const std::string&>());
 }
 
 HttpYanit yetkisiz(const HttpIstek& istek)
@@ -81,18 +82,6 @@ HttpYonlendirici::Isleyici yetkili(Baglam& b, YetkiliIsleyici is)
     };
 }
 
-std::optional<qint64> tamSayi(const json& j)
-{
-    if (j.is_number_integer())
-        return j.get<qint64>();
-    if (j.is_number_float()) {
-        const double d = j.get<double>();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
-            return static_cast<qint64>(d);
-    }
-    return std::nullopt;
-}
-
 std::string zamanIso(const QDateTime& z) { return z.toUTC().toString(Qt::ISODate).toStdString(); }
 
 json metinYaDaNull(const std::optional<QString>& s) { return s ? json(s->toStdString()) : json(nullptr); }
@@ -111,7 +100,7 @@ HttpYanit giris(Baglam& b, const HttpIstek& istek)
     const auto sifre = metinAlan(govde, "sifre");
     if (!sifre)
         return alanEksik(istek, "sifre");
-    const bool uygulama = govde.value("uygulama", json(false)) == json(true);
+    const bool uygulama = JsonOku::dogruMu(govde, "uygulama");
     const auto sonuc = b.hesaplar.parolaDenetle(QString::fromUtf8(*eposta), *sifre, istek.adres.toString());
     if (sonuc.tur == HesapHizmeti::Giris::Tur::kilitli)
         return HttpYanit::hata(429, m(Metin::CokFazlaGiris, istek.dil)
@@ -196,8 +185,8 @@ HttpYanit adresKaydet(Baglam& b, const HttpIstek& istek, const HesapHizmeti::Eri
         return *h;
     const json& govde = std::get<json>(g);
     AdresDefteriKaydi k;
-    if (const auto it = govde.find("id"); it != govde.end() && !it->is_null()) {
-        const auto id = tamSayi(*it);
+    if (const json* j = JsonOku::alan(govde, "id")) {
+        const auto id = GelenJson::tamSayi(*j);
         if (!id || *id < 0)
             return alanEksik(istek, "id");
         k.id = *id;
@@ -217,22 +206,22 @@ HttpYanit adresKaydet(Baglam& b, const HttpIstek& istek, const HesapHizmeti::Eri
     };
     for (const Alan& a : {Alan{"takmaAd", takmaAdSiniri, &k.takmaAd}, Alan{"grup", grupSiniri, &k.grup},
                           Alan{"not", notSiniri, &k.notMetni}}) {
-        const auto it = govde.find(a.ad);
-        if (it == govde.end() || it->is_null())
+        const json* j = JsonOku::alan(govde, a.ad);
+        if (!j)
             continue;
-        if (!it->is_string())
+        const auto v = JsonOku::metin(*j);
+        if (!v)
             return alanEksik(istek, a.ad);
-        const QString v = QString::fromStdString(it->get<std::string>());
-        if (v.size() > a.sinir)
+        if (v->size() > a.sinir)
             return HttpYanit::hata(400, m(Metin::AlanCokUzun, istek.dil)
                                             .replace(QStringLiteral("{0}"), QString::fromLatin1(a.ad))
                                             .replace(QStringLiteral("{1}"), QString::number(a.sinir)));
         *a.hedef = v;
     }
-    if (const auto it = govde.find("favori"); it != govde.end() && !it->is_null()) {
-        if (!it->is_boolean())
+    if (const json* j = JsonOku::alan(govde, "favori")) {
+        if (!j->is_boolean())
             return alanEksik(istek, "favori");
-        k.favori = it->get<bool>();
+        k.favori = JsonOku::dogruMu(*j);
     }
     if (k.id == 0 && b.depo.adresSayisi(e.hesap.id) >= b.ayarlar.azamiAdresKaydi)
         return HttpYanit::hata(409, m(Metin::AdresDefteriDolu, istek.dil));

@@ -1,49 +1,41 @@
 #include "SinyalHub.h"
 
 #include "Depo.h"
+#include "GelenJson.h"
 #include "Gunluk.h"
 #include "HesapHizmeti.h"
-#include "paylasilan/KimlikImzasi.h"
+#include "protokol/HubSozlesmesi.h"
+#include "protokol/KimlikImzasi.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <sodium.h>
 
-#include <cmath>
-
 using json = HubKodlayici::json;
 using KimlikTuru = HubBaglantisi::KimlikTuru;
 using KT = KabaKuvvetKoruyucu::Tur;
+using GelenJson::tamSayi;
+namespace Yontem = HubSozlesmesi::Yontem;
+namespace Olay = HubSozlesmesi::Olay;
+namespace Kod = HubSozlesmesi::Kod;
 
 namespace {
 
 constexpr int kodSiniri = 64;
 
+// Argument `i` as a text of at most `sinir` characters.
 std::optional<QString> metinArg(const json& a, std::size_t i, qsizetype sinir)
 {
-    if (a.size() <= i || !a[i].is_string())
+    if (a.size() <= i)
         return std::nullopt;
-    const std::string& s = a[i].get_ref<const std::string&>();
-    if (static_cast<qint64>(s.size()) > sinir * 4)
+    // Four bytes per character at most: a longer text is refused before decoding.
+    if (a[i].is_string() && static_cast<qint64>(a[i].get_ref<const std::string&>().size()) > sinir * 4)
         return std::nullopt;
-    QString q = QString::fromStdString(s);
-    if (q.size() > sinir)
+    auto q = JsonOku::metin(a[i]);
+    if (!q || q->size() > sinir)
         return std::nullopt;
     return q;
-}
-
-// Integers may arrive as 2 or 2.0 depending on the client's JSON writer.
-std::optional<qint64> tamSayi(const json& j)
-{
-    if (j.is_number_integer())
-        return j.get<qint64>();
-    if (j.is_number_float()) {
-        const double d = j.get<double>();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9e15)
-            return static_cast<qint64>(d);
-    }
-    return std::nullopt;
 }
 
 bool dokuzRakam(const QString& s)
@@ -99,27 +91,27 @@ SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, Hesa
       _kodSiniri(saat, 60'000, ayarlar.kodDenemeSiniriDakika)
 {
     _yontemler = {
-        {"KimlikSorusuAl", {&SinyalHub::_kimlikSorusuAl, false}},
-        {"CihazKimlikDogrula", {&SinyalHub::_cihazKimlikDogrula, false}},
-        {"IstemciKimlikDogrula", {&SinyalHub::_istemciKimlikDogrula, false}},
-        {"HataBildir", {&SinyalHub::_hataBildir, false}},
-        {"BaglantiIste", {&SinyalHub::_baglantiIste, true}},
-        {"DogrulamaMesaji", {&SinyalHub::_dogrulamaMesaji, true}},
-        {"Reddet", {&SinyalHub::_reddet, true}},
-        {"Kabul", {&SinyalHub::_kabul, true}},
-        {"Sinyal", {&SinyalHub::_sinyal, true}},
-        {"Bitir", {&SinyalHub::_bitir, true}},
-        {"OturumaDon", {&SinyalHub::_oturumaDon, true}},
-        {"TelemetriGonder", {&SinyalHub::_telemetriGonder, true}},
-        {"BaglantiTuruBildir", {&SinyalHub::_baglantiTuruBildir, true}},
-        {"KotuyeKullanimBildir", {&SinyalHub::_kotuyeKullanimBildir, true}},
-        {"RizaKaydet", {&SinyalHub::_rizaKaydet, true}},
-        {"PlanBilgisi", {&SinyalHub::_planBilgisi, true}},
-        {"HesapDurumu", {&SinyalHub::_hesapDurumu, true}},
-        {"HesabaBagla", {&SinyalHub::_hesabaBagla, true}},
-        {"HesapKoduSorgula", {&SinyalHub::_hesapKoduSorgula, true}},
-        {"KisitsizErisimVer", {&SinyalHub::_kisitsizErisimVer, true}},
-        {"HesapErisimiKaldir", {&SinyalHub::_hesapErisimiKaldir, true}},
+        {Yontem::KimlikSorusuAl, {&SinyalHub::_kimlikSorusuAl, false}},
+        {Yontem::CihazKimlikDogrula, {&SinyalHub::_cihazKimlikDogrula, false}},
+        {Yontem::IstemciKimlikDogrula, {&SinyalHub::_istemciKimlikDogrula, false}},
+        {Yontem::HataBildir, {&SinyalHub::_hataBildir, false}},
+        {Yontem::BaglantiIste, {&SinyalHub::_baglantiIste, true}},
+        {Yontem::DogrulamaMesaji, {&SinyalHub::_dogrulamaMesaji, true}},
+        {Yontem::Reddet, {&SinyalHub::_reddet, true}},
+        {Yontem::Kabul, {&SinyalHub::_kabul, true}},
+        {Yontem::Sinyal, {&SinyalHub::_sinyal, true}},
+        {Yontem::Bitir, {&SinyalHub::_bitir, true}},
+        {Yontem::OturumaDon, {&SinyalHub::_oturumaDon, true}},
+        {Yontem::TelemetriGonder, {&SinyalHub::_telemetriGonder, true}},
+        {Yontem::BaglantiTuruBildir, {&SinyalHub::_baglantiTuruBildir, true}},
+        {Yontem::KotuyeKullanimBildir, {&SinyalHub::_kotuyeKullanimBildir, true}},
+        {Yontem::RizaKaydet, {&SinyalHub::_rizaKaydet, true}},
+        {Yontem::PlanBilgisi, {&SinyalHub::_planBilgisi, true}},
+        {Yontem::HesapDurumu, {&SinyalHub::_hesapDurumu, true}},
+        {Yontem::HesabaBagla, {&SinyalHub::_hesabaBagla, true}},
+        {Yontem::HesapKoduSorgula, {&SinyalHub::_hesapKoduSorgula, true}},
+        {Yontem::KisitsizErisimVer, {&SinyalHub::_kisitsizErisimVer, true}},
+        {Yontem::HesapErisimiKaldir, {&SinyalHub::_hesapErisimiKaldir, true}},
     };
 }
 
@@ -243,7 +235,7 @@ void SinyalHub::_baglantiKapandi(HubBaglantisi* b)
         if (o->istemci == b && !o->kabulEdildi) {
             // A request whose viewer is gone cannot be answered any more.
             o->istemci = nullptr;
-            _bitir(*o, QStringLiteral("IstemciBaglantisiKoptu"));
+            _bitir(*o, Kod::IstemciBaglantisiKoptu);
             continue;
         }
         _donusBaslat(*o, o->host == b);
@@ -263,7 +255,7 @@ void SinyalHub::_donusBaslat(Oturum& o, bool host)
     const QString kimlik = o.kimlik;
     z.kur(_saat, _ayarlar.donusSuresiMs, [this, kimlik, host]() {
         if (Oturum* x = _oturumlar.bul(kimlik))
-            _bitir(*x, host ? QStringLiteral("HostBaglantisiKoptu") : QStringLiteral("IstemciBaglantisiKoptu"));
+            _bitir(*x, host ? Kod::HostBaglantisiKoptu : Kod::IstemciBaglantisiKoptu);
     });
 }
 
@@ -304,7 +296,7 @@ CagriSonucu SinyalHub::_kimlikDogrula(HubBaglantisi& b, const json& a, KimlikTur
 {
     const auto imza = metinArg(a, 0, 256);
     if (!imza || a.size() != 1)
-        return _gecersiz(b, tur == KimlikTuru::cihaz ? "CihazKimlikDogrula" : "IstemciKimlikDogrula");
+        return _gecersiz(b, tur == KimlikTuru::cihaz ? Yontem::CihazKimlikDogrula : Yontem::IstemciKimlikDogrula);
     // The challenge is used up by any attempt.
     const QString soru = std::exchange(b.soru, QString());
     const QString no = std::exchange(b.soruNo, QString());
@@ -328,7 +320,7 @@ CagriSonucu SinyalHub::_kimlikDogrula(HubBaglantisi& b, const json& a, KimlikTur
     }
     if (cihaz->engelli) {
         gunluk(QStringLiteral("hub: engelli cihaz %1 reddedildi").arg(no));
-        b.olay("KimlikIptal");
+        b.olay(Olay::KimlikIptal);
         return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazEngellendi)));
     }
     _kimlikAl(b, no, tur);
@@ -350,7 +342,7 @@ void SinyalHub::_kimlikAl(HubBaglantisi& b, const QString& cihazNo, KimlikTuru t
     HubBaglantisi* eski = _varlik.value(cihazNo);
     if (eski && eski != &b) {
         // The newer connection speaks for the number from now on.
-        eski->olay("KimlikBaskaBaglantida");
+        eski->olay(Olay::KimlikBaskaBaglantida);
         eski->kimlikTuru = KimlikTuru::yok;
         gunluk(QStringLiteral("hub: %1 başka bağlantıya geçti (%2 → %3)").arg(cihazNo, eski->kimlik(), b.kimlik()));
     }
@@ -407,7 +399,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
 {
     auto hedefArg = metinArg(a, 0, 64);
     if (!hedefArg || a.size() != 1)
-        return _gecersiz(b, "BaglantiIste");
+        return _gecersiz(b, Yontem::BaglantiIste);
     QString hedef = *hedefArg;
     hedef.remove(QRegularExpression(QStringLiteral("\\s")));
     if (!dokuzRakam(hedef))
@@ -467,12 +459,12 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
     if (b.hesapId)
         istek["hesapId"] = *b.hesapId;
     istek["dosyaIzinli"] = true;
-    host->olay("BaglantiIstegi", json::array({istek}));
+    host->olay(Olay::BaglantiIstegi, json::array({istek}));
 
     const QString kimlik = o.kimlik;
     o.istekSuresi.kur(_saat, _ayarlar.istekZamanAsimiMs, [this, kimlik]() {
         if (Oturum* x = _oturumlar.bul(kimlik); x && !x->kabulEdildi)
-            _bitir(*x, QStringLiteral("ZamanAsimi"));
+            _bitir(*x, Kod::ZamanAsimi);
     });
     gunluk(QStringLiteral("oturum %1: istek %2 → %3").arg(o.kimlik, b.cihazNo, hedef));
 
@@ -485,11 +477,11 @@ CagriSonucu SinyalHub::_dogrulamaMesaji(HubBaglantisi& b, const json& a)
 {
     const auto metin = metinArg(a, 1, 4096);
     if (!metin || a.size() != 2)
-        return _gecersiz(b, "DogrulamaMesaji");
+        return _gecersiz(b, Yontem::DogrulamaMesaji);
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
-    _karsiTarafa(*o, b, "DogrulamaMesaji", json::array({s(o->kimlik), s(*metin)}));
+    _karsiTarafa(*o, b, Olay::DogrulamaMesaji, json::array({s(o->kimlik), s(*metin)}));
     return CagriSonucu::bosSonuc();
 }
 
@@ -497,17 +489,17 @@ CagriSonucu SinyalHub::_reddet(HubBaglantisi& b, const json& a)
 {
     const auto kod = metinArg(a, 1, kodSiniri);
     if (!kod || a.size() != 2)
-        return _gecersiz(b, "Reddet");
+        return _gecersiz(b, Yontem::Reddet);
     Oturum* o = _taraf(b, a, 0);
     if (!o || o->host != &b || o->kabulEdildi)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
-    if (*kod == QLatin1String("ParolaHatali")) {
+    if (*kod == QLatin1String(Kod::ParolaHatali)) {
         _koruyucu.hataSay(KT::hedef, o->hostNo);
         _koruyucu.hataSay(KT::kimlik, o->istemciNo);
         _koruyucu.hataSay(KT::adres, o->istemciAdres);
     }
     if (o->istemci)
-        o->istemci->olay("BaglantiReddedildi", json::array({s(o->kimlik), s(*kod)}));
+        o->istemci->olay(Olay::BaglantiReddedildi, json::array({s(o->kimlik), s(*kod)}));
     gunluk(QStringLiteral("oturum %1: reddedildi (%2)").arg(o->kimlik, *kod));
     _kaldir(*o, *kod);
     return CagriSonucu::bosSonuc();
@@ -516,7 +508,7 @@ CagriSonucu SinyalHub::_reddet(HubBaglantisi& b, const json& a)
 CagriSonucu SinyalHub::_kabul(HubBaglantisi& b, const json& a)
 {
     if (a.size() != 1 || !a[0].is_string())
-        return _gecersiz(b, "Kabul");
+        return _gecersiz(b, Yontem::Kabul);
     Oturum* o = _taraf(b, a, 0);
     if (!o || o->host != &b || o->kabulEdildi)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
@@ -524,9 +516,9 @@ CagriSonucu SinyalHub::_kabul(HubBaglantisi& b, const json& a)
     o->istekSuresi.durdur();
     _koruyucu.temizle(KT::kimlik, o->istemciNo);
     _kayitla([&] { _depo.oturumKabulEdildi(o->kimlik, _saat.takvim()); });
-    b.olay("BaglantiKabulEdildi", json::array({s(o->kimlik), _ice.liste(o->hostNo)}));
+    b.olay(Olay::BaglantiKabulEdildi, json::array({s(o->kimlik), _ice.liste(o->hostNo)}));
     if (o->istemci)
-        o->istemci->olay("BaglantiKabulEdildi", json::array({s(o->kimlik), _ice.liste(o->istemciNo)}));
+        o->istemci->olay(Olay::BaglantiKabulEdildi, json::array({s(o->kimlik), _ice.liste(o->istemciNo)}));
     gunluk(QStringLiteral("oturum %1: kabul edildi").arg(o->kimlik));
     return CagriSonucu::ile(yanit(true));
 }
@@ -536,7 +528,7 @@ CagriSonucu SinyalHub::_sinyal(HubBaglantisi& b, const json& a)
     const auto tur = metinArg(a, 1, 16);
     const auto veri = metinArg(a, 2, _ayarlar.azamiMetin);
     if (!tur || !veri || a.size() != 3)
-        return _gecersiz(b, "Sinyal");
+        return _gecersiz(b, Yontem::Sinyal);
     Oturum* o = _taraf(b, a, 0);
     if (!o || !o->kabulEdildi)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
@@ -544,8 +536,8 @@ CagriSonucu SinyalHub::_sinyal(HubBaglantisi& b, const json& a)
     const bool uygun = *tur == QLatin1String("ice") || (host && *tur == QLatin1String("offer"))
                        || (!host && *tur == QLatin1String("answer"));
     if (!uygun)
-        return _gecersiz(b, "Sinyal");
-    _karsiTarafa(*o, b, "Sinyal", json::array({s(o->kimlik), s(*tur), s(*veri)}));
+        return _gecersiz(b, Yontem::Sinyal);
+    _karsiTarafa(*o, b, Olay::Sinyal, json::array({s(o->kimlik), s(*tur), s(*veri)}));
     return CagriSonucu::bosSonuc();
 }
 
@@ -553,7 +545,7 @@ CagriSonucu SinyalHub::_bitir(HubBaglantisi& b, const json& a)
 {
     const auto kod = metinArg(a, 1, kodSiniri);
     if (!kod || a.size() != 2)
-        return _gecersiz(b, "Bitir");
+        return _gecersiz(b, Yontem::Bitir);
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
@@ -565,7 +557,7 @@ CagriSonucu SinyalHub::_oturumaDon(HubBaglantisi& b, const json& a)
 {
     const auto kimlik = metinArg(a, 0, 128);
     if (!kimlik || a.size() != 1)
-        return _gecersiz(b, "OturumaDon");
+        return _gecersiz(b, Yontem::OturumaDon);
     Oturum* o = _oturumlar.bul(*kimlik);
     if (!o)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
@@ -593,9 +585,9 @@ void SinyalHub::_bitir(Oturum& o, const QString& kod, HubBaglantisi* haric)
 {
     const json arg = json::array({s(o.kimlik), s(kod)});
     if (o.host && o.host != haric)
-        o.host->olay("OturumBitti", arg);
+        o.host->olay(Olay::OturumBitti, arg);
     if (o.istemci && o.istemci != haric)
-        o.istemci->olay("OturumBitti", arg);
+        o.istemci->olay(Olay::OturumBitti, arg);
     gunluk(QStringLiteral("oturum %1: bitti (%2)").arg(o.kimlik, kod));
     _kaldir(o, kod);
 }
@@ -632,13 +624,13 @@ bool SinyalHub::_raporSiniri(HubBaglantisi& b)
 CagriSonucu SinyalHub::_telemetriGonder(HubBaglantisi& b, const json& a)
 {
     if (a.size() != 2 || !a[1].is_object())
-        return _gecersiz(b, "TelemetriGonder");
+        return _gecersiz(b, Yontem::TelemetriGonder);
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
     const std::string veri = a[1].dump(-1, ' ', false, json::error_handler_t::replace);
     if (veri.size() > 4096)
-        return _gecersiz(b, "TelemetriGonder");
+        return _gecersiz(b, Yontem::TelemetriGonder);
     if (_raporSiniri(b))
         return CagriSonucu::bosSonuc();
     _depo.telemetriKaydet(o->kimlik, b.cihazNo, veri, _saat.takvim());
@@ -649,9 +641,9 @@ CagriSonucu SinyalHub::_baglantiTuruBildir(HubBaglantisi& b, const json& a)
 {
     const auto tur = a.size() == 2 ? tamSayi(a[1]) : std::nullopt;
     if (!tur)
-        return _gecersiz(b, "BaglantiTuruBildir");
+        return _gecersiz(b, Yontem::BaglantiTuruBildir);
     if (*tur != 1 && *tur != 2)
-        return _gecersiz(b, "BaglantiTuruBildir");
+        return _gecersiz(b, Yontem::BaglantiTuruBildir);
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
@@ -662,33 +654,32 @@ CagriSonucu SinyalHub::_baglantiTuruBildir(HubBaglantisi& b, const json& a)
 CagriSonucu SinyalHub::_hataBildir(HubBaglantisi& b, const json& a)
 {
     if (a.size() != 1 || !a[0].is_object())
-        return _gecersiz(b, "HataBildir");
+        return _gecersiz(b, Yontem::HataBildir);
     const json& m = a[0];
+    // Outer none: invalid; inner none: absent where that is allowed. Long texts are cut.
     auto metinAlan = [&](const char* ad, qsizetype sinir, bool bosOlabilir) -> std::optional<std::optional<QString>> {
-        const auto it = m.find(ad);
-        if (it == m.end() || it->is_null()) {
+        const json* j = JsonOku::alan(m, ad);
+        if (!j) {
             if (bosOlabilir)
                 return std::optional<QString>();
             return std::nullopt;
         }
-        if (!it->is_string())
+        auto q = JsonOku::metin(*j);
+        if (!q)
             return std::nullopt;
-        QString q = QString::fromStdString(it->get<std::string>());
-        if (q.size() > sinir)
-            q.truncate(sinir);
+        if (q->size() > sinir)
+            q->truncate(sinir);
         return std::optional<QString>(q);
     };
-    const auto kaynakAlan = m.find("kaynak");
-    const auto platformAlan = m.find("platform");
-    const auto kaynak = kaynakAlan == m.end() ? std::nullopt : tamSayi(*kaynakAlan);
-    const auto platform = platformAlan == m.end() ? std::nullopt : tamSayi(*platformAlan);
+    const auto kaynak = tamSayi(m, "kaynak");
+    const auto platform = tamSayi(m, "platform");
     const auto kategori = metinAlan("kategori", 64, false);
     const auto mesaj = metinAlan("mesaj", 500, false);
     const auto ayrinti = metinAlan("ayrinti", 4000, true);
     const auto surum = metinAlan("surum", 64, true);
     const auto oturum = metinAlan("oturumKimligi", 128, true);
     if (!kaynak || !platform || !kategori || !mesaj || !ayrinti || !surum || !oturum)
-        return _gecersiz(b, "HataBildir");
+        return _gecersiz(b, Yontem::HataBildir);
     if (_raporSiniri(b))
         return CagriSonucu::bosSonuc();
     HataRaporu r;
@@ -711,23 +702,20 @@ CagriSonucu SinyalHub::_hataBildir(HubBaglantisi& b, const json& a)
 CagriSonucu SinyalHub::_kotuyeKullanimBildir(HubBaglantisi& b, const json& a)
 {
     if (a.size() != 1 || !a[0].is_object())
-        return _gecersiz(b, "KotuyeKullanimBildir");
+        return _gecersiz(b, Yontem::KotuyeKullanimBildir);
     const json& m = a[0];
-    const auto oturum = m.find("oturumKimligi");
-    const auto kategori = m.find("kategori");
-    const auto aciklama = m.find("aciklama");
-    const auto katDegeri = kategori == m.end() ? std::nullopt : tamSayi(*kategori);
-    if (oturum == m.end() || !oturum->is_string() || !katDegeri
-        || (aciklama != m.end() && !aciklama->is_string() && !aciklama->is_null()))
-        return _gecersiz(b, "KotuyeKullanimBildir");
+    const auto oturum = JsonOku::metin(m, "oturumKimligi");
+    const auto katDegeri = tamSayi(m, "kategori");
+    const json* aciklama = JsonOku::alan(m, "aciklama");  // optional, may be null
+    if (!oturum || !katDegeri || (aciklama && !aciklama->is_string()))
+        return _gecersiz(b, Yontem::KotuyeKullanimBildir);
     const qint64 kat = *katDegeri;
     if (kat != 1 && kat != 2 && kat != 3 && kat != 9)
-        return _gecersiz(b, "KotuyeKullanimBildir");
-    QString metin = aciklama != m.end() && aciklama->is_string() ? QString::fromStdString(aciklama->get<std::string>())
-                                                                  : QString();
+        return _gecersiz(b, Yontem::KotuyeKullanimBildir);
+    QString metin = aciklama ? *JsonOku::metin(*aciklama) : QString();
     if (metin.size() > 1000)
         metin.truncate(1000);
-    const QString kimlik = QString::fromStdString(oturum->get<std::string>()).left(128).toLower();
+    const QString kimlik = oturum->left(128).toLower();
     if (b.kimlikTuru != KimlikTuru::cihaz)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
 
@@ -755,7 +743,7 @@ CagriSonucu SinyalHub::_kotuyeKullanimBildir(HubBaglantisi& b, const json& a)
                .arg(b.cihazNo, r.hakkinda, kimlik)
                .arg(kat));
     if (o)
-        _bitir(*o, QStringLiteral("KotuyeKullanimBildirildi"));
+        _bitir(*o, Kod::KotuyeKullanimBildirildi);
     return CagriSonucu::ile(yanit(true));
 }
 
@@ -763,7 +751,7 @@ CagriSonucu SinyalHub::_rizaKaydet(HubBaglantisi& b, const json& a)
 {
     const auto idDegeri = a.size() == 2 ? tamSayi(a[0]) : std::nullopt;
     if (!idDegeri || !a[1].is_boolean())
-        return _gecersiz(b, "RizaKaydet");
+        return _gecersiz(b, Yontem::RizaKaydet);
     const qint64 id = *idDegeri;
     if (!_depo.kvkkVar(id))
         return CagriSonucu::hata(s(_m(b, Metin::BilinmeyenMetin).replace(QStringLiteral("{0}"), QString::number(id))));
@@ -807,7 +795,7 @@ CagriSonucu SinyalHub::_hesapKodu(HubBaglantisi& b, const json& a, bool bagla)
 {
     const auto kod = metinArg(a, 0, 64);
     if (!kod || a.size() != 1)
-        return _gecersiz(b, bagla ? "HesabaBagla" : "HesapKoduSorgula");
+        return _gecersiz(b, bagla ? Yontem::HesabaBagla : Yontem::HesapKoduSorgula);
     if (b.kimlikTuru != KimlikTuru::cihaz)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::YalnizCihaz)));
     // Codes are short enough to be typed: guessing is held back per device.
@@ -833,7 +821,7 @@ CagriSonucu SinyalHub::_kisitsizErisimVer(HubBaglantisi& b, const json& a)
 {
     Oturum* o = _taraf(b, a, 0);
     if (a.size() != 1)
-        return _gecersiz(b, "KisitsizErisimVer");
+        return _gecersiz(b, Yontem::KisitsizErisimVer);
     if (!o || o->host != &b || b.kimlikTuru != KimlikTuru::cihaz)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
     const auto h = o->istemciHesapId ? _depo.hesap(*o->istemciHesapId) : std::nullopt;
@@ -853,7 +841,7 @@ CagriSonucu SinyalHub::_hesapErisimiKaldir(HubBaglantisi& b, const json& a)
 {
     const auto id = a.size() == 1 ? tamSayi(a[0]) : std::nullopt;
     if (!id)
-        return _gecersiz(b, "HesapErisimiKaldir");
+        return _gecersiz(b, Yontem::HesapErisimiKaldir);
     if (b.kimlikTuru != KimlikTuru::cihaz)
         return CagriSonucu::hata(s(_m(b, Metin::YalnizCihaz)));
     if (_depo.hesaptanCihazKaldir(*id, b.cihazNo))
@@ -866,7 +854,7 @@ CagriSonucu SinyalHub::_hesapErisimiKaldir(HubBaglantisi& b, const json& a)
 void SinyalHub::kapanis()
 {
     for (Oturum* o : _oturumlar.hepsi())
-        _bitir(*o, QStringLiteral("SunucuYenidenBasladi"));
+        _bitir(*o, Kod::SunucuYenidenBasladi);
     const auto baglantilar = _baglantilar.values();
     for (HubBaglantisi* b : baglantilar)
         b->kapat(QStringLiteral("Server is restarting."), true);
@@ -884,10 +872,10 @@ bool SinyalHub::oturumuSonlandir(const QString& kimlik, const QString& kod)
 void SinyalHub::cihazEngellendi(const QString& cihazNo)
 {
     for (Oturum* o : _oturumlar.cihazinOturumlari(cihazNo))
-        _bitir(*o, QStringLiteral("CihazEngellendi"));
+        _bitir(*o, Kod::CihazEngellendi);
     for (HubBaglantisi* b : std::as_const(_baglantilar)) {
         if (b->cihazNo == cihazNo && b->kimlikTuru != KimlikTuru::yok) {
-            b->olay("KimlikIptal");
+            b->olay(Olay::KimlikIptal);
             b->kimlikTuru = KimlikTuru::yok;
         }
     }

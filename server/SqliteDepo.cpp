@@ -1,5 +1,7 @@
 #include "SqliteDepo.h"
 
+#include "SqlSorgu.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,6 +9,8 @@
 #include <QVariant>
 
 #include <sodium.h>
+
+using SqlSorgu::calistir;
 
 namespace {
 
@@ -134,33 +138,18 @@ SqliteDepo::~SqliteDepo()
     QSqlDatabase::removeDatabase(_baglantiAdi);
 }
 
-namespace {
-void calistir(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw DepoHatasi(q.lastError().text().toStdString() + " [" + q.lastQuery().toStdString() + "]");
-}
-void calistir(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        throw DepoHatasi(q.lastError().text().toStdString() + " [" + sql.toStdString() + "]");
-}
-}  // namespace
-
 int SqliteDepo::guncelSemaSurumu() { return static_cast<int>(std::size(gocler)); }
 
 int SqliteDepo::semaSurumu()
 {
-    QSqlQuery q(_db);
-    calistir(q, QStringLiteral("SELECT surum FROM sema_surumu"));
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT surum FROM sema_surumu"));
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 void SqliteDepo::_gocEt()
 {
-    QSqlQuery q(_db);
-    calistir(q, QStringLiteral("CREATE TABLE IF NOT EXISTS sema_surumu (surum INTEGER NOT NULL)"));
-    calistir(q, QStringLiteral("SELECT surum FROM sema_surumu"));
+    calistir(_db, QStringLiteral("CREATE TABLE IF NOT EXISTS sema_surumu (surum INTEGER NOT NULL)"));
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT surum FROM sema_surumu"));
     int surum = 0;
     bool satirVar = false;
     if (q.next()) {
@@ -182,11 +171,10 @@ void SqliteDepo::_gocEt()
                 throw DepoHatasi("göç " + std::to_string(i + 1) + " başarısız: " + g.lastError().text().toStdString());
             }
         }
-        QSqlQuery s(_db);
-        s.prepare(satirVar ? QStringLiteral("UPDATE sema_surumu SET surum = ?")
-                           : QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (?)"));
-        s.addBindValue(i + 1);
-        calistir(s);
+        calistir(_db,
+                 satirVar ? QStringLiteral("UPDATE sema_surumu SET surum = ?")
+                          : QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (?)"),
+                 {i + 1});
         satirVar = true;
         if (!_db.commit())
             throw DepoHatasi("göç kaydedilemedi");
@@ -198,10 +186,7 @@ QString SqliteDepo::_yeniNumara()
     for (int deneme = 0; deneme < 100; ++deneme) {
         // 100000000..999999999, so the number never starts with zero.
         const QString no = QString::number(100'000'000u + randombytes_uniform(900'000'000u));
-        QSqlQuery q(_db);
-        q.prepare(QStringLiteral("SELECT 1 FROM cihazlar WHERE cihaz_no = ?"));
-        q.addBindValue(no);
-        calistir(q);
+        QSqlQuery q = calistir(_db, QStringLiteral("SELECT 1 FROM cihazlar WHERE cihaz_no = ?"), {no});
         if (!q.next())
             return no;
     }
@@ -212,47 +197,30 @@ Depo::KayitSonucu SqliteDepo::cihazKaydet(const QByteArray& acikAnahtar, const Q
                                           const QString& isletimSistemi, const QString& istemciSurumu,
                                           const QDateTime& zaman)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT cihaz_no, engelli FROM cihazlar WHERE acik_anahtar = ?"));
-    q.addBindValue(acikAnahtar);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT cihaz_no, engelli FROM cihazlar WHERE acik_anahtar = ?"),
+                           {acikAnahtar});
     if (q.next()) {
         KayitSonucu s{q.value(0).toString(), false, q.value(1).toInt() != 0};
-        QSqlQuery u(_db);
-        u.prepare(QStringLiteral("UPDATE cihazlar SET ad = ?, platform = ?, isletim_sistemi = ?, istemci_surumu = ?, "
-                                 "son_kayit = ? WHERE cihaz_no = ?"));
-        u.addBindValue(ad);
-        u.addBindValue(platform);
-        u.addBindValue(isletimSistemi);
-        u.addBindValue(istemciSurumu);
-        u.addBindValue(zamanMetni(zaman));
-        u.addBindValue(s.cihazNo);
-        calistir(u);
+        calistir(_db,
+                 QStringLiteral("UPDATE cihazlar SET ad = ?, platform = ?, isletim_sistemi = ?, istemci_surumu = ?, "
+                                "son_kayit = ? WHERE cihaz_no = ?"),
+                 {ad, platform, isletimSistemi, istemciSurumu, zamanMetni(zaman), s.cihazNo});
         return s;
     }
     const QString no = _yeniNumara();
-    QSqlQuery e(_db);
-    e.prepare(QStringLiteral("INSERT INTO cihazlar (cihaz_no, acik_anahtar, ad, platform, isletim_sistemi, "
-                             "istemci_surumu, engelli, olusturma, son_kayit) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
-    e.addBindValue(no);
-    e.addBindValue(acikAnahtar);
-    e.addBindValue(ad);
-    e.addBindValue(platform);
-    e.addBindValue(isletimSistemi);
-    e.addBindValue(istemciSurumu);
-    e.addBindValue(zamanMetni(zaman));
-    e.addBindValue(zamanMetni(zaman));
-    calistir(e);
+    calistir(_db,
+             QStringLiteral("INSERT INTO cihazlar (cihaz_no, acik_anahtar, ad, platform, isletim_sistemi, "
+                            "istemci_surumu, engelli, olusturma, son_kayit) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+             {no, acikAnahtar, ad, platform, isletimSistemi, istemciSurumu, zamanMetni(zaman), zamanMetni(zaman)});
     return {no, true, false};
 }
 
 std::optional<CihazKaydi> SqliteDepo::cihaz(const QString& cihazNo)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT cihaz_no, acik_anahtar, ad, platform, isletim_sistemi, istemci_surumu, engelli, "
-                             "olusturma, son_kayit FROM cihazlar WHERE cihaz_no = ?"));
-    q.addBindValue(cihazNo);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT cihaz_no, acik_anahtar, ad, platform, isletim_sistemi, istemci_surumu, "
+                                          "engelli, olusturma, son_kayit FROM cihazlar WHERE cihaz_no = ?"),
+                           {cihazNo});
     if (!q.next())
         return std::nullopt;
     CihazKaydi c;
@@ -270,31 +238,25 @@ std::optional<CihazKaydi> SqliteDepo::cihaz(const QString& cihazNo)
 
 bool SqliteDepo::anahtarKayitli(const QByteArray& acikAnahtar)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM cihazlar WHERE acik_anahtar = ?"));
-    q.addBindValue(acikAnahtar);
-    calistir(q);
-    return q.next();
+    return calistir(_db, QStringLiteral("SELECT 1 FROM cihazlar WHERE acik_anahtar = ?"), {acikAnahtar}).next();
 }
 
 bool SqliteDepo::engelDegistir(const QString& cihazNo, bool engelli)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE cihazlar SET engelli = ? WHERE cihaz_no = ?"));
-    q.addBindValue(engelli ? 1 : 0);
-    q.addBindValue(cihazNo);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db, QStringLiteral("UPDATE cihazlar SET engelli = ? WHERE cihaz_no = ?"),
+                    {engelli ? 1 : 0, cihazNo})
+               .numRowsAffected()
+           > 0;
 }
 
 QList<KvkkMetni> SqliteDepo::kvkkMetinleri(bool yalnizYayindakiler)
 {
-    QSqlQuery q(_db);
-    calistir(q, yalnizYayindakiler
-                    ? QStringLiteral("SELECT id, tur, baslik, icerik, surum, yayinda, yayin_zamani FROM kvkk_metinleri "
-                                     "WHERE yayinda = 1 ORDER BY id")
-                    : QStringLiteral("SELECT id, tur, baslik, icerik, surum, yayinda, yayin_zamani FROM kvkk_metinleri "
-                                     "ORDER BY id"));
+    QSqlQuery q = calistir(
+        _db, yalnizYayindakiler
+                 ? QStringLiteral("SELECT id, tur, baslik, icerik, surum, yayinda, yayin_zamani FROM kvkk_metinleri "
+                                  "WHERE yayinda = 1 ORDER BY id")
+                 : QStringLiteral("SELECT id, tur, baslik, icerik, surum, yayinda, yayin_zamani FROM kvkk_metinleri "
+                                  "ORDER BY id"));
     QList<KvkkMetni> liste;
     while (q.next()) {
         KvkkMetni m;
@@ -318,28 +280,19 @@ qint64 SqliteDepo::kvkkYayinla(int tur, const QString& baslik, const QString& ic
         throw DepoHatasi("işlem başlatılamadı");
     try {
         if (yerine) {
-            QSqlQuery s(_db);
-            s.prepare(QStringLiteral("SELECT surum FROM kvkk_metinleri WHERE id = ?"));
-            s.addBindValue(*yerine);
-            calistir(s);
+            QSqlQuery s = calistir(_db, QStringLiteral("SELECT surum FROM kvkk_metinleri WHERE id = ?"), {*yerine});
             if (!s.next())
                 throw DepoHatasi("yerine geçilecek metin yok: " + std::to_string(*yerine));
             surum = s.value(0).toInt() + 1;
-            QSqlQuery g(_db);
-            g.prepare(QStringLiteral("UPDATE kvkk_metinleri SET yayinda = 0 WHERE id = ?"));
-            g.addBindValue(*yerine);
-            calistir(g);
+            calistir(_db, QStringLiteral("UPDATE kvkk_metinleri SET yayinda = 0 WHERE id = ?"), {*yerine});
         }
-        QSqlQuery e(_db);
-        e.prepare(QStringLiteral("INSERT INTO kvkk_metinleri (tur, baslik, icerik, surum, yayinda, yayin_zamani) "
-                                 "VALUES (?, ?, ?, ?, 1, ?)"));
-        e.addBindValue(tur);
-        e.addBindValue(baslik);
-        e.addBindValue(icerik);
-        e.addBindValue(surum);
-        e.addBindValue(zamanMetni(zaman));
-        calistir(e);
-        const qint64 id = e.lastInsertId().toLongLong();
+        const qint64 id =
+            calistir(_db,
+                     QStringLiteral("INSERT INTO kvkk_metinleri (tur, baslik, icerik, surum, yayinda, yayin_zamani) "
+                                    "VALUES (?, ?, ?, ?, 1, ?)"),
+                     {tur, baslik, icerik, surum, zamanMetni(zaman)})
+                .lastInsertId()
+                .toLongLong();
         if (!_db.commit())
             throw DepoHatasi("yayın kaydedilemedi");
         return id;
@@ -351,40 +304,29 @@ qint64 SqliteDepo::kvkkYayinla(int tur, const QString& baslik, const QString& ic
 
 bool SqliteDepo::kvkkGeriCek(qint64 id)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE kvkk_metinleri SET yayinda = 0 WHERE id = ? AND yayinda = 1"));
-    q.addBindValue(id);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db, QStringLiteral("UPDATE kvkk_metinleri SET yayinda = 0 WHERE id = ? AND yayinda = 1"), {id})
+               .numRowsAffected()
+           > 0;
 }
 
 bool SqliteDepo::kvkkVar(qint64 id)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM kvkk_metinleri WHERE id = ?"));
-    q.addBindValue(id);
-    calistir(q);
-    return q.next();
+    return calistir(_db, QStringLiteral("SELECT 1 FROM kvkk_metinleri WHERE id = ?"), {id}).next();
 }
 
 void SqliteDepo::rizaKaydet(const RizaKaydi& riza)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO rizalar (cihaz_no, metin_id, kabul, zaman) VALUES (?, ?, ?, ?) "
-                             "ON CONFLICT(cihaz_no, metin_id) DO UPDATE SET kabul = excluded.kabul, zaman = excluded.zaman"));
-    q.addBindValue(riza.cihazNo);
-    q.addBindValue(riza.metinId);
-    q.addBindValue(riza.kabul ? 1 : 0);
-    q.addBindValue(zamanMetni(riza.zaman));
-    calistir(q);
+    calistir(_db,
+             QStringLiteral("INSERT INTO rizalar (cihaz_no, metin_id, kabul, zaman) VALUES (?, ?, ?, ?) "
+                            "ON CONFLICT(cihaz_no, metin_id) DO UPDATE SET kabul = excluded.kabul, zaman = excluded.zaman"),
+             {riza.cihazNo, riza.metinId, riza.kabul ? 1 : 0, zamanMetni(riza.zaman)});
 }
 
 QList<RizaKaydi> SqliteDepo::rizalar(const QString& cihazNo)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT cihaz_no, metin_id, kabul, zaman FROM rizalar WHERE cihaz_no = ? ORDER BY metin_id"));
-    q.addBindValue(cihazNo);
-    calistir(q);
+    QSqlQuery q = calistir(
+        _db, QStringLiteral("SELECT cihaz_no, metin_id, kabul, zaman FROM rizalar WHERE cihaz_no = ? ORDER BY metin_id"),
+        {cihazNo});
     QList<RizaKaydi> liste;
     while (q.next())
         liste.append({q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt() != 0, zamanOku(q.value(3))});
@@ -393,29 +335,19 @@ QList<RizaKaydi> SqliteDepo::rizalar(const QString& cihazNo)
 
 void SqliteDepo::hataKaydet(const HataRaporu& r)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO hata_raporlari (cihaz_no, adres, kaynak, kategori, mesaj, ayrinti, surum, "
-                             "platform, oturum, zaman) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(r.cihazNo);
-    q.addBindValue(r.adres);
-    q.addBindValue(r.kaynak);
-    q.addBindValue(r.kategori);
-    q.addBindValue(r.mesaj);
-    q.addBindValue(bosOlabilir(r.ayrinti));
-    q.addBindValue(bosOlabilir(r.surum));
-    q.addBindValue(r.platform);
-    q.addBindValue(bosOlabilir(r.oturumKimligi));
-    q.addBindValue(zamanMetni(r.zaman));
-    calistir(q);
+    calistir(_db,
+             QStringLiteral("INSERT INTO hata_raporlari (cihaz_no, adres, kaynak, kategori, mesaj, ayrinti, surum, "
+                            "platform, oturum, zaman) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {r.cihazNo, r.adres, r.kaynak, r.kategori, r.mesaj, bosOlabilir(r.ayrinti), bosOlabilir(r.surum), r.platform,
+              bosOlabilir(r.oturumKimligi), zamanMetni(r.zaman)});
 }
 
 QList<HataRaporu> SqliteDepo::hataRaporlari(int sinir)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT cihaz_no, adres, kaynak, kategori, mesaj, ayrinti, surum, platform, oturum, zaman "
-                             "FROM hata_raporlari ORDER BY id DESC LIMIT ?"));
-    q.addBindValue(sinir);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT cihaz_no, adres, kaynak, kategori, mesaj, ayrinti, surum, platform, "
+                                          "oturum, zaman FROM hata_raporlari ORDER BY id DESC LIMIT ?"),
+                           {sinir});
     QList<HataRaporu> liste;
     while (q.next()) {
         HataRaporu r;
@@ -437,46 +369,30 @@ QList<HataRaporu> SqliteDepo::hataRaporlari(int sinir)
 void SqliteDepo::telemetriKaydet(const QString& oturum, const QString& cihazNo, const std::string& json,
                                  const QDateTime& zaman)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO telemetri (oturum, cihaz_no, veri, zaman) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(oturum);
-    q.addBindValue(cihazNo);
-    q.addBindValue(QString::fromStdString(json));
-    q.addBindValue(zamanMetni(zaman));
-    calistir(q);
+    calistir(_db, QStringLiteral("INSERT INTO telemetri (oturum, cihaz_no, veri, zaman) VALUES (?, ?, ?, ?)"),
+             {oturum, cihazNo, QString::fromStdString(json), zamanMetni(zaman)});
 }
 
 int SqliteDepo::telemetriSayisi(const QString& oturum)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM telemetri WHERE oturum = ?"));
-    q.addBindValue(oturum);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT COUNT(*) FROM telemetri WHERE oturum = ?"), {oturum});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 void SqliteDepo::kotuyeKullanimKaydet(const KotuyeKullanimRaporu& r)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO kotuye_kullanim (oturum, bildiren, hakkinda, hakkinda_adres, kategori, "
-                             "aciklama, zaman) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(r.oturumKimligi);
-    q.addBindValue(r.bildiren);
-    q.addBindValue(r.hakkinda);
-    q.addBindValue(r.hakkindaAdres);
-    q.addBindValue(r.kategori);
-    q.addBindValue(r.aciklama);
-    q.addBindValue(zamanMetni(r.zaman));
-    calistir(q);
+    calistir(_db,
+             QStringLiteral("INSERT INTO kotuye_kullanim (oturum, bildiren, hakkinda, hakkinda_adres, kategori, "
+                            "aciklama, zaman) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {r.oturumKimligi, r.bildiren, r.hakkinda, r.hakkindaAdres, r.kategori, r.aciklama, zamanMetni(r.zaman)});
 }
 
 QList<KotuyeKullanimRaporu> SqliteDepo::kotuyeKullanimRaporlari(int sinir)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT oturum, bildiren, hakkinda, hakkinda_adres, kategori, aciklama, zaman "
-                             "FROM kotuye_kullanim ORDER BY id DESC LIMIT ?"));
-    q.addBindValue(sinir);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT oturum, bildiren, hakkinda, hakkinda_adres, kategori, aciklama, zaman "
+                                          "FROM kotuye_kullanim ORDER BY id DESC LIMIT ?"),
+                           {sinir});
     QList<KotuyeKullanimRaporu> liste;
     while (q.next())
         liste.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -486,53 +402,35 @@ QList<KotuyeKullanimRaporu> SqliteDepo::kotuyeKullanimRaporlari(int sinir)
 
 void SqliteDepo::oturumBasladi(const OturumKaydi& o)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO oturumlar (kimlik, host_no, istemci_no, istemci_adres, baslangic, hesap_id) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(o.kimlik);
-    q.addBindValue(o.hostNo);
-    q.addBindValue(o.istemciNo);
-    q.addBindValue(o.istemciAdres);
-    q.addBindValue(zamanMetni(o.baslangic));
-    q.addBindValue(o.hesapId ? QVariant(*o.hesapId) : QVariant(QMetaType(QMetaType::LongLong)));
-    calistir(q);
+    calistir(_db,
+             QStringLiteral("INSERT INTO oturumlar (kimlik, host_no, istemci_no, istemci_adres, baslangic, hesap_id) "
+                            "VALUES (?, ?, ?, ?, ?, ?)"),
+             {o.kimlik, o.hostNo, o.istemciNo, o.istemciAdres, zamanMetni(o.baslangic),
+              o.hesapId ? QVariant(*o.hesapId) : QVariant(QMetaType(QMetaType::LongLong))});
 }
 
 void SqliteDepo::oturumKabulEdildi(const QString& kimlik, const QDateTime& zaman)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE oturumlar SET kabul = ? WHERE kimlik = ?"));
-    q.addBindValue(zamanMetni(zaman));
-    q.addBindValue(kimlik);
-    calistir(q);
+    calistir(_db, QStringLiteral("UPDATE oturumlar SET kabul = ? WHERE kimlik = ?"), {zamanMetni(zaman), kimlik});
 }
 
 void SqliteDepo::oturumBaglantiTuru(const QString& kimlik, int tur)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE oturumlar SET baglanti_turu = ? WHERE kimlik = ?"));
-    q.addBindValue(tur);
-    q.addBindValue(kimlik);
-    calistir(q);
+    calistir(_db, QStringLiteral("UPDATE oturumlar SET baglanti_turu = ? WHERE kimlik = ?"), {tur, kimlik});
 }
 
 void SqliteDepo::oturumBitti(const QString& kimlik, const QString& kod, const QDateTime& zaman)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE oturumlar SET bitis = ?, bitis_kodu = ? WHERE kimlik = ? AND bitis IS NULL"));
-    q.addBindValue(zamanMetni(zaman));
-    q.addBindValue(kod);
-    q.addBindValue(kimlik);
-    calistir(q);
+    calistir(_db, QStringLiteral("UPDATE oturumlar SET bitis = ?, bitis_kodu = ? WHERE kimlik = ? AND bitis IS NULL"),
+             {zamanMetni(zaman), kod, kimlik});
 }
 
 std::optional<OturumKaydi> SqliteDepo::oturum(const QString& kimlik)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT kimlik, host_no, istemci_no, istemci_adres, baslangic, kabul, bitis, bitis_kodu, "
-                             "baglanti_turu, hesap_id FROM oturumlar WHERE kimlik = ?"));
-    q.addBindValue(kimlik);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT kimlik, host_no, istemci_no, istemci_adres, baslangic, kabul, bitis, "
+                                          "bitis_kodu, baglanti_turu, hesap_id FROM oturumlar WHERE kimlik = ?"),
+                           {kimlik});
     if (!q.next())
         return std::nullopt;
     OturumKaydi o;
@@ -557,6 +455,8 @@ std::optional<OturumKaydi> SqliteDepo::oturum(const QString& kimlik)
 namespace {
 
 const QString hesapSutunlari = QStringLiteral("id, eposta, ad, parola_ozeti, plan_kod, olusturma");
+const QString planSutunlari = QStringLiteral("kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi");
+const QString hesapOturumuSutunlari = QStringLiteral("id, hesap_id, bitis, iptal");
 
 HesapKaydi hesapOku(const QSqlQuery& q)
 {
@@ -594,23 +494,17 @@ qint64 SqliteDepo::hesapEkle(const QString& eposta, const QString& ad, const QBy
 {
     if (hesapEpostayla(eposta) || !plan(planKod))
         return 0;
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO hesaplar (eposta, ad, parola_ozeti, plan_kod, olusturma) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(eposta);
-    q.addBindValue(ad);
-    q.addBindValue(QString::fromUtf8(parolaOzeti));
-    q.addBindValue(planKod);
-    q.addBindValue(zamanMetni(zaman));
-    calistir(q);
-    return q.lastInsertId().toLongLong();
+    return calistir(_db,
+                    QStringLiteral("INSERT INTO hesaplar (eposta, ad, parola_ozeti, plan_kod, olusturma) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {eposta, ad, QString::fromUtf8(parolaOzeti), planKod, zamanMetni(zaman)})
+        .lastInsertId()
+        .toLongLong();
 }
 
 std::optional<HesapKaydi> SqliteDepo::hesap(qint64 id)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT %1 FROM hesaplar WHERE id = ?").arg(hesapSutunlari));
-    q.addBindValue(id);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT %1 FROM hesaplar WHERE id = ?").arg(hesapSutunlari), {id});
     if (!q.next())
         return std::nullopt;
     return hesapOku(q);
@@ -618,10 +512,7 @@ std::optional<HesapKaydi> SqliteDepo::hesap(qint64 id)
 
 std::optional<HesapKaydi> SqliteDepo::hesapEpostayla(const QString& eposta)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT %1 FROM hesaplar WHERE eposta = ?").arg(hesapSutunlari));
-    q.addBindValue(eposta);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT %1 FROM hesaplar WHERE eposta = ?").arg(hesapSutunlari), {eposta});
     if (!q.next())
         return std::nullopt;
     return hesapOku(q);
@@ -629,8 +520,7 @@ std::optional<HesapKaydi> SqliteDepo::hesapEpostayla(const QString& eposta)
 
 QList<HesapKaydi> SqliteDepo::hesaplar()
 {
-    QSqlQuery q(_db);
-    calistir(q, QStringLiteral("SELECT %1 FROM hesaplar ORDER BY id").arg(hesapSutunlari));
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT %1 FROM hesaplar ORDER BY id").arg(hesapSutunlari));
     QList<HesapKaydi> l;
     while (q.next())
         l.append(hesapOku(q));
@@ -641,20 +531,14 @@ bool SqliteDepo::planAta(qint64 hesapId, const QString& planKod)
 {
     if (!plan(planKod))
         return false;
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE hesaplar SET plan_kod = ? WHERE id = ?"));
-    q.addBindValue(planKod);
-    q.addBindValue(hesapId);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db, QStringLiteral("UPDATE hesaplar SET plan_kod = ? WHERE id = ?"), {planKod, hesapId})
+               .numRowsAffected()
+           > 0;
 }
 
 std::optional<PlanKaydi> SqliteDepo::plan(const QString& kod)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi FROM planlar WHERE kod = ?"));
-    q.addBindValue(kod);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT %1 FROM planlar WHERE kod = ?").arg(planSutunlari), {kod});
     if (!q.next())
         return std::nullopt;
     return planOku(q);
@@ -662,8 +546,7 @@ std::optional<PlanKaydi> SqliteDepo::plan(const QString& kod)
 
 QList<PlanKaydi> SqliteDepo::planlar()
 {
-    QSqlQuery q(_db);
-    calistir(q, QStringLiteral("SELECT kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi FROM planlar ORDER BY kod"));
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT %1 FROM planlar ORDER BY kod").arg(planSutunlari));
     QList<PlanKaydi> l;
     while (q.next())
         l.append(planOku(q));
@@ -674,42 +557,33 @@ bool SqliteDepo::hesabaCihazBagla(qint64 hesapId, const QString& cihazNo, const 
 {
     if (!cihaz(cihazNo) || !hesap(hesapId))
         return false;
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT OR IGNORE INTO hesap_cihazlari (hesap_id, cihaz_no, baglanma) VALUES (?, ?, ?)"));
-    q.addBindValue(hesapId);
-    q.addBindValue(cihazNo);
-    q.addBindValue(zamanMetni(zaman));
-    calistir(q);
+    calistir(_db, QStringLiteral("INSERT OR IGNORE INTO hesap_cihazlari (hesap_id, cihaz_no, baglanma) VALUES (?, ?, ?)"),
+             {hesapId, cihazNo, zamanMetni(zaman)});
     return true;
 }
 
 bool SqliteDepo::hesaptanCihazKaldir(qint64 hesapId, const QString& cihazNo)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("DELETE FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"));
-    q.addBindValue(hesapId);
-    q.addBindValue(cihazNo);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db, QStringLiteral("DELETE FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"),
+                    {hesapId, cihazNo})
+               .numRowsAffected()
+           > 0;
 }
 
 bool SqliteDepo::hesapCihaziVar(qint64 hesapId, const QString& cihazNo)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"));
-    q.addBindValue(hesapId);
-    q.addBindValue(cihazNo);
-    calistir(q);
-    return q.next();
+    return calistir(_db, QStringLiteral("SELECT 1 FROM hesap_cihazlari WHERE hesap_id = ? AND cihaz_no = ?"),
+                    {hesapId, cihazNo})
+        .next();
 }
 
 QList<CihazKaydi> SqliteDepo::hesabinCihazlari(qint64 hesapId)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT c.cihaz_no, c.ad, c.platform, c.engelli FROM hesap_cihazlari h "
-                             "JOIN cihazlar c ON c.cihaz_no = h.cihaz_no WHERE h.hesap_id = ? ORDER BY h.baglanma, c.cihaz_no"));
-    q.addBindValue(hesapId);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT c.cihaz_no, c.ad, c.platform, c.engelli FROM hesap_cihazlari h "
+                                          "JOIN cihazlar c ON c.cihaz_no = h.cihaz_no WHERE h.hesap_id = ? "
+                                          "ORDER BY h.baglanma, c.cihaz_no"),
+                           {hesapId});
     QList<CihazKaydi> l;
     while (q.next()) {
         CihazKaydi c;
@@ -724,11 +598,11 @@ QList<CihazKaydi> SqliteDepo::hesabinCihazlari(qint64 hesapId)
 
 QList<HesapKaydi> SqliteDepo::cihazinHesaplari(const QString& cihazNo)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT h.id, h.eposta, h.ad, h.parola_ozeti, h.plan_kod, h.olusturma FROM hesap_cihazlari c "
-                             "JOIN hesaplar h ON h.id = c.hesap_id WHERE c.cihaz_no = ? ORDER BY h.id"));
-    q.addBindValue(cihazNo);
-    calistir(q);
+    QSqlQuery q = calistir(_db,
+                           QStringLiteral("SELECT h.id, h.eposta, h.ad, h.parola_ozeti, h.plan_kod, h.olusturma "
+                                          "FROM hesap_cihazlari c JOIN hesaplar h ON h.id = c.hesap_id "
+                                          "WHERE c.cihaz_no = ? ORDER BY h.id"),
+                           {cihazNo});
     QList<HesapKaydi> l;
     while (q.next())
         l.append(hesapOku(q));
@@ -737,13 +611,13 @@ QList<HesapKaydi> SqliteDepo::cihazinHesaplari(const QString& cihazNo)
 
 QList<AdresDefteriKaydi> SqliteDepo::adresDefteri(qint64 hesapId)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral(
-        "SELECT a.id, a.cihaz_no, a.takma_ad, a.grup, a.notlar, a.favori, c.ad, c.platform, "
-        "EXISTS (SELECT 1 FROM hesap_cihazlari h WHERE h.hesap_id = a.hesap_id AND h.cihaz_no = a.cihaz_no) "
-        "FROM adres_defteri a LEFT JOIN cihazlar c ON c.cihaz_no = a.cihaz_no WHERE a.hesap_id = ? ORDER BY a.id"));
-    q.addBindValue(hesapId);
-    calistir(q);
+    QSqlQuery q = calistir(
+        _db,
+        QStringLiteral(
+            "SELECT a.id, a.cihaz_no, a.takma_ad, a.grup, a.notlar, a.favori, c.ad, c.platform, "
+            "EXISTS (SELECT 1 FROM hesap_cihazlari h WHERE h.hesap_id = a.hesap_id AND h.cihaz_no = a.cihaz_no) "
+            "FROM adres_defteri a LEFT JOIN cihazlar c ON c.cihaz_no = a.cihaz_no WHERE a.hesap_id = ? ORDER BY a.id"),
+        {hesapId});
     QList<AdresDefteriKaydi> l;
     while (q.next()) {
         AdresDefteriKaydi k;
@@ -765,89 +639,65 @@ qint64 SqliteDepo::adresKaydet(qint64 hesapId, const AdresDefteriKaydi& k)
 {
     qint64 id = k.id;
     if (id == 0) {
-        QSqlQuery b(_db);
-        b.prepare(QStringLiteral("SELECT id FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ?"));
-        b.addBindValue(hesapId);
-        b.addBindValue(k.cihazNo);
-        calistir(b);
+        QSqlQuery b = calistir(_db, QStringLiteral("SELECT id FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ?"),
+                               {hesapId, k.cihazNo});
         if (b.next()) {
             id = b.value(0).toLongLong();
         } else {
-            QSqlQuery e(_db);
-            e.prepare(QStringLiteral("INSERT INTO adres_defteri (hesap_id, cihaz_no, takma_ad, grup, notlar, favori) "
-                                     "VALUES (?, ?, ?, ?, ?, ?)"));
-            e.addBindValue(hesapId);
-            e.addBindValue(k.cihazNo);
-            e.addBindValue(bosOlabilir(k.takmaAd));
-            e.addBindValue(bosOlabilir(k.grup));
-            e.addBindValue(bosOlabilir(k.notMetni));
-            e.addBindValue(k.favori ? 1 : 0);
-            calistir(e);
-            return e.lastInsertId().toLongLong();
+            return calistir(_db,
+                            QStringLiteral("INSERT INTO adres_defteri (hesap_id, cihaz_no, takma_ad, grup, notlar, "
+                                           "favori) VALUES (?, ?, ?, ?, ?, ?)"),
+                            {hesapId, k.cihazNo, bosOlabilir(k.takmaAd), bosOlabilir(k.grup), bosOlabilir(k.notMetni),
+                             k.favori ? 1 : 0})
+                .lastInsertId()
+                .toLongLong();
         }
     } else {
         // Another entry of the account may already hold the new number.
-        QSqlQuery b(_db);
-        b.prepare(QStringLiteral("SELECT 1 FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ? AND id <> ?"));
-        b.addBindValue(hesapId);
-        b.addBindValue(k.cihazNo);
-        b.addBindValue(id);
-        calistir(b);
+        QSqlQuery b =
+            calistir(_db, QStringLiteral("SELECT 1 FROM adres_defteri WHERE hesap_id = ? AND cihaz_no = ? AND id <> ?"),
+                     {hesapId, k.cihazNo, id});
         if (b.next())
             return -1;
     }
-    QSqlQuery u(_db);
-    u.prepare(QStringLiteral("UPDATE adres_defteri SET cihaz_no = ?, takma_ad = ?, grup = ?, notlar = ?, favori = ? "
-                             "WHERE id = ? AND hesap_id = ?"));
-    u.addBindValue(k.cihazNo);
-    u.addBindValue(bosOlabilir(k.takmaAd));
-    u.addBindValue(bosOlabilir(k.grup));
-    u.addBindValue(bosOlabilir(k.notMetni));
-    u.addBindValue(k.favori ? 1 : 0);
-    u.addBindValue(id);
-    u.addBindValue(hesapId);
-    calistir(u);
+    QSqlQuery u = calistir(_db,
+                           QStringLiteral("UPDATE adres_defteri SET cihaz_no = ?, takma_ad = ?, grup = ?, notlar = ?, "
+                                          "favori = ? WHERE id = ? AND hesap_id = ?"),
+                           {k.cihazNo, bosOlabilir(k.takmaAd), bosOlabilir(k.grup), bosOlabilir(k.notMetni),
+                            k.favori ? 1 : 0, id, hesapId});
     return u.numRowsAffected() > 0 ? id : 0;
 }
 
 bool SqliteDepo::adresSil(qint64 hesapId, qint64 id)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("DELETE FROM adres_defteri WHERE id = ? AND hesap_id = ?"));
-    q.addBindValue(id);
-    q.addBindValue(hesapId);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db, QStringLiteral("DELETE FROM adres_defteri WHERE id = ? AND hesap_id = ?"), {id, hesapId})
+               .numRowsAffected()
+           > 0;
 }
 
 int SqliteDepo::adresSayisi(qint64 hesapId)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM adres_defteri WHERE hesap_id = ?"));
-    q.addBindValue(hesapId);
-    calistir(q);
+    QSqlQuery q = calistir(_db, QStringLiteral("SELECT COUNT(*) FROM adres_defteri WHERE hesap_id = ?"), {hesapId});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
 qint64 SqliteDepo::hesapOturumuAc(qint64 hesapId, const std::optional<QByteArray>& yenilemeOzeti,
                                   const QDateTime& bitis, const QDateTime& zaman)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("INSERT INTO hesap_oturumlari (hesap_id, yenileme_ozeti, olusturma, bitis) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(hesapId);
-    q.addBindValue(yenilemeOzeti ? QVariant(*yenilemeOzeti) : QVariant(QMetaType(QMetaType::QByteArray)));
-    q.addBindValue(zamanMetni(zaman));
-    q.addBindValue(bitis.isValid() ? QVariant(zamanMetni(bitis)) : QVariant(QMetaType(QMetaType::QString)));
-    calistir(q);
-    return q.lastInsertId().toLongLong();
+    return calistir(_db,
+                    QStringLiteral("INSERT INTO hesap_oturumlari (hesap_id, yenileme_ozeti, olusturma, bitis) "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {hesapId, yenilemeOzeti ? QVariant(*yenilemeOzeti) : QVariant(QMetaType(QMetaType::QByteArray)),
+                     zamanMetni(zaman),
+                     bitis.isValid() ? QVariant(zamanMetni(bitis)) : QVariant(QMetaType(QMetaType::QString))})
+        .lastInsertId()
+        .toLongLong();
 }
 
 std::optional<HesapOturumuKaydi> SqliteDepo::hesapOturumu(qint64 id)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE id = ?"));
-    q.addBindValue(id);
-    calistir(q);
+    QSqlQuery q =
+        calistir(_db, QStringLiteral("SELECT %1 FROM hesap_oturumlari WHERE id = ?").arg(hesapOturumuSutunlari), {id});
     if (!q.next())
         return std::nullopt;
     return hesapOturumuOku(q);
@@ -856,11 +706,11 @@ std::optional<HesapOturumuKaydi> SqliteDepo::hesapOturumu(qint64 id)
 std::optional<HesapOturumuKaydi> SqliteDepo::yenilemeOzetiyle(const QByteArray& ozet)
 {
     for (const bool eski : {false, true}) {
-        QSqlQuery q(_db);
-        q.prepare(eski ? QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE onceki_ozet = ?")
-                       : QStringLiteral("SELECT id, hesap_id, bitis, iptal FROM hesap_oturumlari WHERE yenileme_ozeti = ?"));
-        q.addBindValue(ozet);
-        calistir(q);
+        QSqlQuery q = calistir(_db,
+                               QStringLiteral("SELECT %1 FROM hesap_oturumlari WHERE %2 = ?")
+                                   .arg(hesapOturumuSutunlari,
+                                        eski ? QStringLiteral("onceki_ozet") : QStringLiteral("yenileme_ozeti")),
+                               {ozet});
         if (q.next()) {
             HesapOturumuKaydi o = hesapOturumuOku(q);
             o.eskiOzetle = eski;
@@ -873,37 +723,28 @@ std::optional<HesapOturumuKaydi> SqliteDepo::yenilemeOzetiyle(const QByteArray& 
 bool SqliteDepo::yenilemeDondur(qint64 oturumId, const QByteArray& eskiOzet, const QByteArray& yeniOzet,
                                 const QDateTime& bitis)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE hesap_oturumlari SET onceki_ozet = yenileme_ozeti, yenileme_ozeti = ?, bitis = ? "
-                             "WHERE id = ? AND yenileme_ozeti = ? AND iptal = 0"));
-    q.addBindValue(yeniOzet);
-    q.addBindValue(zamanMetni(bitis));
-    q.addBindValue(oturumId);
-    q.addBindValue(eskiOzet);
-    calistir(q);
-    return q.numRowsAffected() > 0;
+    return calistir(_db,
+                    QStringLiteral("UPDATE hesap_oturumlari SET onceki_ozet = yenileme_ozeti, yenileme_ozeti = ?, "
+                                   "bitis = ? WHERE id = ? AND yenileme_ozeti = ? AND iptal = 0"),
+                    {yeniOzet, zamanMetni(bitis), oturumId, eskiOzet})
+               .numRowsAffected()
+           > 0;
 }
 
 void SqliteDepo::hesapOturumuIptal(qint64 oturumId)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral("UPDATE hesap_oturumlari SET iptal = 1 WHERE id = ?"));
-    q.addBindValue(oturumId);
-    calistir(q);
+    calistir(_db, QStringLiteral("UPDATE hesap_oturumlari SET iptal = 1 WHERE id = ?"), {oturumId});
 }
 
 QList<GecmisOturum> SqliteDepo::hesabinOturumlari(qint64 hesapId, int sinir)
 {
-    QSqlQuery q(_db);
-    q.prepare(QStringLiteral(
-        "SELECT o.host_no, c.ad, c.platform, o.baslangic, o.kabul, o.bitis FROM oturumlar o "
-        "LEFT JOIN cihazlar c ON c.cihaz_no = o.host_no "
-        "WHERE o.hesap_id = ? OR o.istemci_no IN (SELECT cihaz_no FROM hesap_cihazlari WHERE hesap_id = ?) "
-        "ORDER BY o.baslangic DESC LIMIT ?"));
-    q.addBindValue(hesapId);
-    q.addBindValue(hesapId);
-    q.addBindValue(sinir);
-    calistir(q);
+    QSqlQuery q = calistir(
+        _db,
+        QStringLiteral("SELECT o.host_no, c.ad, c.platform, o.baslangic, o.kabul, o.bitis FROM oturumlar o "
+                       "LEFT JOIN cihazlar c ON c.cihaz_no = o.host_no "
+                       "WHERE o.hesap_id = ? OR o.istemci_no IN (SELECT cihaz_no FROM hesap_cihazlari WHERE hesap_id = ?) "
+                       "ORDER BY o.baslangic DESC LIMIT ?"),
+        {hesapId, hesapId, sinir});
     QList<GecmisOturum> l;
     while (q.next()) {
         GecmisOturum g;

@@ -3,6 +3,7 @@
 #include "Depo.h"
 #include "Gunluk.h"
 #include "SinyalHub.h"
+#include "protokol/HubSozlesmesi.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -74,7 +75,7 @@ json YonetimKanali::isle(const json& istek)
     } else if (komut == "oturumlar") {
         y["veri"] = _hub.oturumListesi();
     } else if (komut == "oturum-bitir") {
-        y["basarili"] = _hub.oturumuSonlandir(arg, QStringLiteral("YoneticiSonlandirdi"));
+        y["basarili"] = _hub.oturumuSonlandir(arg, HubSozlesmesi::Kod::YoneticiSonlandirdi);
         if (!y["basarili"].get<bool>())
             y["mesaj"] = "oturum yok";
     } else if (komut == "engelle") {

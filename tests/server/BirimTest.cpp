@@ -1,13 +1,15 @@
-// Pieces of the server that need no network: hub codec, storage,
+// Pieces of the server that need no network: hub codec, JSON readers, storage,
 // password-failure limiter, ICE list and the settings file.
 
 #include "AyarDosyasi.h"
+#include "GelenJson.h"
 #include "HubKodlayici.h"
 #include "IceSunuculari.h"
 #include "KabaKuvvetKoruyucu.h"
 #include "Saat.h"
+#include "SqlSorgu.h"
 #include "SqliteDepo.h"
-#include "paylasilan/KimlikImzasi.h"
+#include "protokol/KimlikImzasi.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,55 @@ TEST_F(DepoTest, KvkkYayinlaGeriCekVeYerineGec)
     EXPECT_EQ(d.kvkkMetinleri(false).size(), 3);
     EXPECT_TRUE(d.kvkkVar(a));  // withdrawn notices still take answers
     EXPECT_THROW(d.kvkkYayinla(1, "x", "y", 12345, z), DepoHatasi);
+}
+
+TEST(GelenJson, TamSayiTamKayanNoktayiAlirKesirliyiReddeder)
+{
+    EXPECT_EQ(GelenJson::tamSayi(json(2)).value_or(0), 2);
+    EXPECT_EQ(GelenJson::tamSayi(json(-7)).value_or(0), -7);
+    EXPECT_EQ(GelenJson::tamSayi(json(2.0)).value_or(0), 2);
+    EXPECT_FALSE(GelenJson::tamSayi(json(2.5)));
+    EXPECT_FALSE(GelenJson::tamSayi(json(1e16)));  // past exact whole floats
+    EXPECT_FALSE(GelenJson::tamSayi(json("2")));
+    EXPECT_FALSE(GelenJson::tamSayi(json(true)));
+    const json o = json::parse(R"({"a":3,"b":null,"c":"3"})");
+    EXPECT_EQ(GelenJson::tamSayi(o, "a").value_or(0), 3);
+    EXPECT_FALSE(GelenJson::tamSayi(o, "b"));
+    EXPECT_FALSE(GelenJson::tamSayi(o, "c"));
+    EXPECT_FALSE(GelenJson::tamSayi(o, "yok"));
+}
+
+TEST(SqlSorgu, DegerleriSirayaVeAdaGoreBaglarHatadaKomutuSoyler)
+{
+    QTemporaryDir dizin;
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "sql-sorgu");
+        db.setDatabaseName(dizin.filePath("t.db"));
+        ASSERT_TRUE(db.open());
+        SqlSorgu::calistir(db, "CREATE TABLE t (a INTEGER, b TEXT)");
+        SqlSorgu::calistir(db, "INSERT INTO t VALUES (?, ?)", {1, "bir"});
+        EXPECT_EQ(SqlSorgu::calistir(db, "INSERT INTO t VALUES (:a, :b)", QVariantMap{{":b", "iki"}, {":a", 2}})
+                      .lastInsertId()
+                      .toLongLong(),
+                  2);
+        QStringList okunan;
+        for (QSqlQuery q = SqlSorgu::calistir(db, "SELECT b FROM t WHERE a >= ? ORDER BY a", {1}); q.next();)
+            okunan.append(q.value(0).toString());
+        EXPECT_EQ(okunan, QStringList({"bir", "iki"}));
+        EXPECT_EQ(SqlSorgu::calistir(db, "UPDATE t SET b = ? WHERE a = ?", {"x", 2}).numRowsAffected(), 1);
+
+        for (const auto& [sql, degerler] : {std::pair<QString, QVariantList>{"SELECT a FROM yok", {}},
+                                            std::pair<QString, QVariantList>{"SELECT a FROM yok WHERE a = ?", {1}}}) {
+            try {
+                SqlSorgu::calistir(db, sql, degerler);
+                ADD_FAILURE() << sql.toStdString();
+            } catch (const DepoHatasi& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(" [" + sql + "]")) << e.what();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("sql-sorgu");
 }
 
 TEST(KabaKuvvetKoruyucu, EsiktenSonraUstelKilitVeSessizSaattenSonraUnutma)

@@ -48,9 +48,10 @@ TEST(Dayaniklilik, RastgeleCagrilarSunucuyuDusurmez)
     TestSunucusu sunucu;
     const TestCihazi c = TestCihazi::kayitli(sunucu.taban());
     const std::vector<std::string> yontemler = {
-        "KimlikSorusuAl", "CihazKimlikDogrula", "IstemciKimlikDogrula", "BaglantiIste", "DogrulamaMesaji",
-        "Reddet", "Kabul", "Sinyal", "Bitir", "OturumaDon", "TelemetriGonder", "BaglantiTuruBildir",
-        "HataBildir", "KotuyeKullanimBildir", "RizaKaydet", "PlanBilgisi", "HesapDurumu", "Yok"};
+        Yontem::KimlikSorusuAl, Yontem::CihazKimlikDogrula, Yontem::IstemciKimlikDogrula, Yontem::BaglantiIste,
+        Yontem::DogrulamaMesaji, Yontem::Reddet, Yontem::Kabul, Yontem::Sinyal, Yontem::Bitir, Yontem::OturumaDon,
+        Yontem::TelemetriGonder, Yontem::BaglantiTuruBildir, Yontem::HataBildir, Yontem::KotuyeKullanimBildir,
+        Yontem::RizaKaydet, Yontem::PlanBilgisi, Yontem::HesapDurumu, "Yok"};
     std::mt19937 r(20261214);
     int tamamlanan = 0;
     for (int tur = 0; tur < 4; ++tur) {
@@ -87,13 +88,13 @@ TEST(Dayaniklilik, KopanBaglantilarOturumBirakmaz)
     }
     // Sessions in different states: pending, accepted, accepted with signals.
     for (int i = 0; i < 4; ++i) {
-        const json y = v[i]->cagir("BaglantiIste", json::array({hostlar[i].no.toStdString()}));
+        const json y = v[i]->cagir(Yontem::BaglantiIste, json::array({hostlar[i].no.toStdString()}));
         ASSERT_EQ(y["basarili"], true);
-        ASSERT_TRUE(h[i]->olay("BaglantiIstegi"));
+        ASSERT_TRUE(h[i]->olay(Olay::BaglantiIstegi));
         if (i >= 2)
-            ASSERT_EQ(h[i]->cagir("Kabul", json::array({y["oturumKimligi"]}))["basarili"], true);
+            ASSERT_EQ(h[i]->cagir(Yontem::Kabul, json::array({y["oturumKimligi"]}))["basarili"], true);
         if (i == 3)
-            h[i]->cagir("Sinyal", json::array({y["oturumKimligi"], "offer", "v=0"}));
+            h[i]->cagir(Yontem::Sinyal, json::array({y["oturumKimligi"], "offer", "v=0"}));
     }
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 4u);
     // Drop both sides in different orders.
@@ -131,13 +132,13 @@ TEST(Dayaniklilik, DepoHatasiHataTamamlamasiOlurOturumSizmaz)
         db.close();
     }
     QSqlDatabase::removeDatabase("bozucu");
-    EXPECT_EQ(izleyici.hataAl("BaglantiIste", json::array({hc.no.toStdString()})), "Sunucuda beklenmeyen bir hata oluştu.");
+    EXPECT_EQ(izleyici.hataAl(Yontem::BaglantiIste, json::array({hc.no.toStdString()})), "Sunucuda beklenmeyen bir hata oluştu.");
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
-    EXPECT_FALSE(host.olayVar("BaglantiIstegi"));
-    EXPECT_EQ(host.hataAl("HataBildir", json::array({json::parse(R"({"kaynak":1,"kategori":"a","mesaj":"b","platform":1})")})),
+    EXPECT_FALSE(host.olayVar(Olay::BaglantiIstegi));
+    EXPECT_EQ(host.hataAl(Yontem::HataBildir, json::array({json::parse(R"({"kaynak":1,"kategori":"a","mesaj":"b","platform":1})")})),
               "Sunucuda beklenmeyen bir hata oluştu.");
     EXPECT_TRUE(host.acikMi());
-    EXPECT_TRUE(izleyici.cagir("KimlikSorusuAl", json::array({vc.no.toStdString()})).is_string());
+    EXPECT_TRUE(izleyici.cagir(Yontem::KimlikSorusuAl, json::array({vc.no.toStdString()})).is_string());
     EXPECT_EQ(httpIstek("GET", sunucu.taban() + "/api/kvkk/guncel").durum, 200);
 }
 
@@ -253,23 +254,23 @@ TEST(Dayaniklilik, OkumayanIstemciBirikmedenKesilir)
     const TestCihazi hc = TestCihazi::kayitli(sunucu.taban()), vc = TestCihazi::kayitli(sunucu.taban());
     HamIstemci host;
     ASSERT_TRUE(host.baglan(sunucu.taban()));
-    const json soru = host.cagir("KimlikSorusuAl", json::array({hc.no.toStdString()}));
+    const json soru = host.cagir(Yontem::KimlikSorusuAl, json::array({hc.no.toStdString()}));
     ASSERT_TRUE(soru.is_string());
-    ASSERT_EQ(host.cagir("CihazKimlikDogrula",
+    ASSERT_EQ(host.cagir(Yontem::CihazKimlikDogrula,
                          json::array({hc.imzala(QString::fromStdString(soru.get<std::string>())).toStdString()}))["basarili"],
               true);
     HubIstemcisi izleyici(sunucu.taban());
     ASSERT_TRUE(izleyici.baglan());
     ASSERT_EQ(izleyici.kimlikKanitla(vc, false)["basarili"], true);
-    const json y = izleyici.cagir("BaglantiIste", json::array({hc.no.toStdString()}));
+    const json y = izleyici.cagir(Yontem::BaglantiIste, json::array({hc.no.toStdString()}));
     ASSERT_EQ(y["basarili"], true);
-    ASSERT_EQ(host.cagir("Kabul", json::array({y["oturumKimligi"]}))["basarili"], true);
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({y["oturumKimligi"]}))["basarili"], true);
 
     host.okumayiBirak();
     const std::string yuk(60 * 1024, 'c');
     int gonderilen = 0;
     while (sunucu.hub().baglantiSayisi() == 2 && gonderilen < 2000) {
-        izleyici.cagir("Sinyal", json::array({y["oturumKimligi"], "ice", yuk}));
+        izleyici.cagir(Yontem::Sinyal, json::array({y["oturumKimligi"], "ice", yuk}));
         ++gonderilen;
     }
     // Dropped once its unsent data passed the bound; the session waits for it as for any lost host.

@@ -27,9 +27,9 @@ protected:
     json hesaplaIste(HubIstemcisi& izleyici, const std::string& token)
     {
         EXPECT_TRUE(izleyici.baglan(QStringLiteral("dil=tr&access_token=") + QString::fromStdString(token)));
-        const json r = izleyici.cagir("BaglantiIste", json::array({h.no.toStdString()}));
+        const json r = izleyici.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}));
         EXPECT_EQ(r["basarili"], true) << r.dump();
-        const auto olay = host.olay("BaglantiIstegi");
+        const auto olay = host.olay(Olay::BaglantiIstegi);
         return olay ? (*olay)[0] : json();
     }
     std::string eslemeKodu(const std::string& token)
@@ -68,8 +68,8 @@ TEST_F(HesapHubTest, HesapliIzleyiciIstegiHesapVeAyniHesapBilgisiTasir)
         EXPECT_EQ(istek["hesapId"], d.ayniHesap ? ali.id : ayse.id) << d.ad;
         EXPECT_EQ(istek["istemciAdi"], d.ayniHesap ? "Ali Veli" : "ayse@ornek.com") << d.ad;
         EXPECT_FALSE(istek.contains("istemciCihazNo")) << d.ad;
-        izleyici.cagir("Bitir", json::array({istek["oturumKimligi"], "KullaniciKapatti"}));
-        ASSERT_TRUE(host.olay("OturumBitti"));
+        izleyici.cagir(Yontem::Bitir, json::array({istek["oturumKimligi"], Kod::KullaniciKapatti}));
+        ASSERT_TRUE(host.olay(Olay::OturumBitti));
     }
 
     // Without a token, or with a bad one: no account.
@@ -77,8 +77,8 @@ TEST_F(HesapHubTest, HesapliIzleyiciIstegiHesapVeAyniHesapBilgisiTasir)
     ASSERT_TRUE(cihazli.baglan());
     const TestCihazi v = TestCihazi::kayitli(sunucu.taban(), "izleyici");
     ASSERT_EQ(cihazli.kimlikKanitla(v, false)["basarili"], true);
-    cihazli.cagir("BaglantiIste", json::array({h.no.toStdString()}));
-    const auto istek = host.olay("BaglantiIstegi");
+    cihazli.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}));
+    const auto istek = host.olay(Olay::BaglantiIstegi);
     ASSERT_TRUE(istek);
     EXPECT_EQ((*istek)[0]["hesapMi"], false);
     EXPECT_EQ((*istek)[0]["ayniHesap"], false);
@@ -87,7 +87,7 @@ TEST_F(HesapHubTest, HesapliIzleyiciIstegiHesapVeAyniHesapBilgisiTasir)
 
     HubIstemcisi bozuk(sunucu.taban());
     ASSERT_TRUE(bozuk.baglan(QStringLiteral("dil=tr&access_token=a.b.c")));
-    EXPECT_NE(bozuk.hataAl("BaglantiIste", json::array({h.no.toStdString()})), "");
+    EXPECT_NE(bozuk.hataAl(Yontem::BaglantiIste, json::array({h.no.toStdString()})), "");
 }
 
 TEST_F(HesapHubTest, EslemeKoduTekKullanimlikVeSureliCihaziHesabaBaglar)
@@ -98,24 +98,24 @@ TEST_F(HesapHubTest, EslemeKoduTekKullanimlikVeSureliCihaziHesabaBaglar)
     ASSERT_EQ(kod.size(), 9u);
 
     // Checking does not use it up; the typed form may differ in case and blanks.
-    json r = host.cagir("HesapKoduSorgula", json::array({kod}));
+    json r = host.cagir(Yontem::HesapKoduSorgula, json::array({kod}));
     EXPECT_EQ(r, json({{"basarili", true}, {"mesaj", "ali@ornek.com"}, {"musteriId", ali.id}}));
     std::string yazilan = kod;
     for (char& c : yazilan)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     yazilan.erase(4, 1);
-    r = host.cagir("HesabaBagla", json::array({yazilan}));
+    r = host.cagir(Yontem::HesabaBagla, json::array({yazilan}));
     EXPECT_EQ(r["basarili"], true);
     EXPECT_EQ(r["musteriId"], ali.id);
     EXPECT_EQ(r["mesaj"], "ali@ornek.com");
     EXPECT_TRUE(sunucu.depo().hesapCihaziVar(ali.id, h.no));
 
-    r = host.cagir("HesabaBagla", json::array({kod}));
+    r = host.cagir(Yontem::HesabaBagla, json::array({kod}));
     EXPECT_EQ(r["basarili"], false);
     EXPECT_EQ(r["mesaj"], "Kod geçersiz ya da süresi dolmuş.");
-    EXPECT_EQ(host.cagir("HesapKoduSorgula", json::array({kod}))["basarili"], false);
+    EXPECT_EQ(host.cagir(Yontem::HesapKoduSorgula, json::array({kod}))["basarili"], false);
 
-    EXPECT_EQ(host.cagir("HesapDurumu"),
+    EXPECT_EQ(host.cagir(Yontem::HesapDurumu),
               json({{"basarili", true}, {"hesaplar", json::array({{{"musteriId", ali.id}, {"eposta", "ali@ornek.com"}}})}}));
     const HttpYaniti c = httpGonder("GET", sunucu.taban() + "/api/portal/cihazlar", {}, yetki(token));
     ASSERT_EQ(c.zarf["data"].size(), 1u);
@@ -126,9 +126,9 @@ TEST_F(HesapHubTest, EslemeKoduTekKullanimlikVeSureliCihaziHesabaBaglar)
     const std::string ayseTok = belirtec(ayse);
     const std::string eski = eslemeKodu(ayseTok);
     const std::string yeni = eslemeKodu(ayseTok);
-    EXPECT_EQ(host.cagir("HesapKoduSorgula", json::array({eski}))["basarili"], false);
+    EXPECT_EQ(host.cagir(Yontem::HesapKoduSorgula, json::array({eski}))["basarili"], false);
     sunucu.saat().ilerle(10 * 60'000 + 1);
-    EXPECT_EQ(host.cagir("HesabaBagla", json::array({yeni}))["basarili"], false);
+    EXPECT_EQ(host.cagir(Yontem::HesabaBagla, json::array({yeni}))["basarili"], false);
     EXPECT_FALSE(sunucu.depo().hesapCihaziVar(ayse.id, h.no));
 }
 
@@ -136,37 +136,37 @@ TEST_F(HesapHubTest, KodDenemeleriSinirliVeYalnizCihazBaglantisinaAcik)
 {
     hostBaglan();
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(host.cagir("HesapKoduSorgula", json::array({"AAAA-AAAA"}))["mesaj"], "Kod geçersiz ya da süresi dolmuş.");
+        EXPECT_EQ(host.cagir(Yontem::HesapKoduSorgula, json::array({"AAAA-AAAA"}))["mesaj"], "Kod geçersiz ya da süresi dolmuş.");
     const std::string kod = eslemeKodu(belirtec(ali));
-    json r = host.cagir("HesabaBagla", json::array({kod}));
+    json r = host.cagir(Yontem::HesabaBagla, json::array({kod}));
     EXPECT_EQ(r["basarili"], false);
     EXPECT_EQ(r["mesaj"], "Çok fazla kod denemesi. Biraz sonra yeniden deneyin.");
     sunucu.saat().ilerle(60'000);
-    EXPECT_EQ(host.cagir("HesabaBagla", json::array({kod}))["basarili"], true);
+    EXPECT_EQ(host.cagir(Yontem::HesabaBagla, json::array({kod}))["basarili"], true);
 
     HubIstemcisi izleyici(sunucu.taban());
     ASSERT_TRUE(izleyici.baglan(QStringLiteral("dil=tr&access_token=") + QString::fromStdString(belirtec(ayse))));
-    EXPECT_EQ(izleyici.cagir("HesabaBagla", json::array({eslemeKodu(belirtec(ayse))}))["basarili"], false);
-    EXPECT_EQ(izleyici.cagir("HesapDurumu")["basarili"], false);
+    EXPECT_EQ(izleyici.cagir(Yontem::HesabaBagla, json::array({eslemeKodu(belirtec(ayse))}))["basarili"], false);
+    EXPECT_EQ(izleyici.cagir(Yontem::HesapDurumu)["basarili"], false);
 }
 
 TEST_F(HesapHubTest, KisitsizErisimVerVeHesapErisimiKaldir)
 {
     hostBaglan();
     ASSERT_TRUE(sunucu.depo().hesabaCihazBagla(ali.id, h.no, QDateTime::currentDateTimeUtc()));
-    EXPECT_EQ(host.cagir("PlanBilgisi"),
+    EXPECT_EQ(host.cagir(Yontem::PlanBilgisi),
               json({{"planAd", "Ücretsiz"}, {"reklamsiz", false}, {"katilimsizErisim", true}, {"dosyaTransferi", true}}));
     ASSERT_TRUE(sunucu.depo().planAta(ali.id, "pro"));
-    EXPECT_EQ(host.cagir("PlanBilgisi")["reklamsiz"], true);
+    EXPECT_EQ(host.cagir(Yontem::PlanBilgisi)["reklamsiz"], true);
 
     HubIstemcisi izleyici(sunucu.taban());
     const json istek = hesaplaIste(izleyici, belirtec(ayse));
     const std::string oid = istek["oturumKimligi"];
     // Only the session's host may grant.
-    EXPECT_EQ(izleyici.cagir("KisitsizErisimVer", json::array({oid}))["basarili"], false);
-    json r = host.cagir("KisitsizErisimVer", json::array({oid}));
+    EXPECT_EQ(izleyici.cagir(Yontem::KisitsizErisimVer, json::array({oid}))["basarili"], false);
+    json r = host.cagir(Yontem::KisitsizErisimVer, json::array({oid}));
     EXPECT_EQ(r, json({{"basarili", true}, {"mesaj", "ayse@ornek.com"}, {"musteriId", ayse.id}}));
-    EXPECT_EQ(host.cagir("HesapDurumu")["hesaplar"],
+    EXPECT_EQ(host.cagir(Yontem::HesapDurumu)["hesaplar"],
               json::array({{{"musteriId", ali.id}, {"eposta", "ali@ornek.com"}},
                            {{"musteriId", ayse.id}, {"eposta", "ayse@ornek.com"}}}));
 
@@ -174,15 +174,15 @@ TEST_F(HesapHubTest, KisitsizErisimVerVeHesapErisimiKaldir)
     HubIstemcisi cihazli(sunucu.taban());
     ASSERT_TRUE(cihazli.baglan());
     ASSERT_EQ(cihazli.kimlikKanitla(TestCihazi::kayitli(sunucu.taban()), false)["basarili"], true);
-    izleyici.cagir("Bitir", json::array({oid, "KullaniciKapatti"}));
-    ASSERT_TRUE(host.olay("OturumBitti"));
-    const std::string oid2 = cihazli.cagir("BaglantiIste", json::array({h.no.toStdString()}))["oturumKimligi"];
-    r = host.cagir("KisitsizErisimVer", json::array({oid2}));
+    izleyici.cagir(Yontem::Bitir, json::array({oid, Kod::KullaniciKapatti}));
+    ASSERT_TRUE(host.olay(Olay::OturumBitti));
+    const std::string oid2 = cihazli.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}))["oturumKimligi"];
+    r = host.cagir(Yontem::KisitsizErisimVer, json::array({oid2}));
     EXPECT_EQ(r["basarili"], false);
     EXPECT_EQ(r["mesaj"], "Erişim yetkisi yalnız portal hesabıyla verilebilir.");
 
-    EXPECT_TRUE(host.cagir("HesapErisimiKaldir", json::array({ayse.id})).is_null());
-    EXPECT_EQ(host.cagir("HesapDurumu")["hesaplar"],
+    EXPECT_TRUE(host.cagir(Yontem::HesapErisimiKaldir, json::array({ayse.id})).is_null());
+    EXPECT_EQ(host.cagir(Yontem::HesapDurumu)["hesaplar"],
               json::array({{{"musteriId", ali.id}, {"eposta", "ali@ornek.com"}}}));
 
     // The account viewer's session is in its history.
@@ -203,19 +203,19 @@ TEST_F(HesapHubTest, HesapliIzleyiciAyniBelirtecleOturumaDoner)
     auto izleyici = std::make_unique<HubIstemcisi>(sunucu.taban());
     const json istek = hesaplaIste(*izleyici, token);
     const std::string oid = istek["oturumKimligi"];
-    EXPECT_EQ(host.cagir("Kabul", json::array({oid}))["basarili"], true);
-    ASSERT_TRUE(izleyici->olay("BaglantiKabulEdildi"));
+    EXPECT_EQ(host.cagir(Yontem::Kabul, json::array({oid}))["basarili"], true);
+    ASSERT_TRUE(izleyici->olay(Olay::BaglantiKabulEdildi));
     izleyici->kopar();
 
     // Another account's connection cannot take the session over; the same account's can.
     HubIstemcisi yabanci(sunucu.taban());
     ASSERT_TRUE(yabanci.baglan(QStringLiteral("dil=tr&access_token=") + QString::fromStdString(belirtec(ayse))));
-    EXPECT_EQ(yabanci.cagir("OturumaDon", json::array({oid}))["basarili"], false);
+    EXPECT_EQ(yabanci.cagir(Yontem::OturumaDon, json::array({oid}))["basarili"], false);
     HubIstemcisi geri(sunucu.taban());
     ASSERT_TRUE(geri.baglan(QStringLiteral("dil=tr&access_token=") + QString::fromStdString(token)));
-    EXPECT_EQ(geri.cagir("OturumaDon", json::array({oid}))["basarili"], true);
-    geri.cagir("Sinyal", json::array({oid, "ice", "{\"candidate\":\"x\"}"}));
-    const auto sinyal = host.olay("Sinyal");
+    EXPECT_EQ(geri.cagir(Yontem::OturumaDon, json::array({oid}))["basarili"], true);
+    geri.cagir(Yontem::Sinyal, json::array({oid, "ice", "{\"candidate\":\"x\"}"}));
+    const auto sinyal = host.olay(Olay::Sinyal);
     ASSERT_TRUE(sinyal);
     EXPECT_EQ((*sinyal)[0], oid);
 }

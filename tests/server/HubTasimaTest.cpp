@@ -38,12 +38,12 @@ TEST_F(HubTasimaTest, ElSikismaVeCagriTamamlamasi)
     HubIstemcisi h(sunucu.taban());
     ASSERT_TRUE(h.baglan());
     EXPECT_EQ(sunucu.hub().baglantiSayisi(), 1u);
-    const json soru = h.cagir("KimlikSorusuAl", json::array({"123456789"}));
+    const json soru = h.cagir(Yontem::KimlikSorusuAl, json::array({"123456789"}));
     ASSERT_TRUE(soru.is_string());
     EXPECT_GE(soru.get<std::string>().size(), 40u);
     // Without invocationId there is no completion.
     h.hamGonder(R"({"type":1,"target":"KimlikSorusuAl","arguments":["123456789"]})" "\x1e");
-    EXPECT_TRUE(h.cagir("KimlikSorusuAl", json::array({"123456789"})).is_string());
+    EXPECT_TRUE(h.cagir(Yontem::KimlikSorusuAl, json::array({"123456789"})).is_string());
     bekle([] { return false; }, 100);
     for (const json& g : h.gelenler)
         EXPECT_NE(g.value("type", 0), 3) << g.dump();
@@ -53,17 +53,17 @@ TEST_F(HubTasimaTest, KimlikliBaglantiGerekenlerIleBilinmeyenYontemHataTamamlama
 {
     HubIstemcisi h(sunucu.taban());
     ASSERT_TRUE(h.baglan());
-    EXPECT_EQ(h.hataAl("BaglantiIste", json::array({"123456789"})), "Önce cihaz kimliği doğrulanmalı.");
+    EXPECT_EQ(h.hataAl(Yontem::BaglantiIste, json::array({"123456789"})), "Önce cihaz kimliği doğrulanmalı.");
     EXPECT_EQ(h.hataAl("YokBoyle"), "Unknown hub method 'YokBoyle'.");
-    EXPECT_EQ(h.hataAl("KimlikSorusuAl", json::array({12345})), "Cihaz numarası dokuz rakamdan oluşmalı.");
-    EXPECT_EQ(h.hataAl("KimlikSorusuAl", json::array()), "Cihaz numarası dokuz rakamdan oluşmalı.");
-    EXPECT_EQ(h.hataAl("CihazKimlikDogrula", json::array({json::object()})), "Geçersiz argümanlar: CihazKimlikDogrula.");
+    EXPECT_EQ(h.hataAl(Yontem::KimlikSorusuAl, json::array({12345})), "Cihaz numarası dokuz rakamdan oluşmalı.");
+    EXPECT_EQ(h.hataAl(Yontem::KimlikSorusuAl, json::array()), "Cihaz numarası dokuz rakamdan oluşmalı.");
+    EXPECT_EQ(h.hataAl(Yontem::CihazKimlikDogrula, json::array({json::object()})), "Geçersiz argümanlar: CihazKimlikDogrula.");
     EXPECT_TRUE(h.acikMi());
 
     HubIstemcisi en(sunucu.taban());
     ASSERT_TRUE(en.baglan(QStringLiteral("dil=en")));
-    EXPECT_EQ(en.hataAl("BaglantiIste", json::array({"123456789"})), "The device identity must be verified first.");
-    EXPECT_EQ(en.hataAl("CihazKimlikDogrula", json::array({1})), "Invalid arguments: CihazKimlikDogrula.");
+    EXPECT_EQ(en.hataAl(Yontem::BaglantiIste, json::array({"123456789"})), "The device identity must be verified first.");
+    EXPECT_EQ(en.hataAl(Yontem::CihazKimlikDogrula, json::array({1})), "Invalid arguments: CihazKimlikDogrula.");
 }
 
 TEST_F(HubTasimaTest, AkisCagrilariDesteklenmez)

@@ -17,11 +17,11 @@ protected:
 
     json dogrula(HubIstemcisi& h, const QString& imza, bool cihazMi = true)
     {
-        return h.cagir(cihazMi ? "CihazKimlikDogrula" : "IstemciKimlikDogrula", json::array({imza.toStdString()}));
+        return h.cagir(cihazMi ? Yontem::CihazKimlikDogrula : Yontem::IstemciKimlikDogrula, json::array({imza.toStdString()}));
     }
     QString soru(HubIstemcisi& h, const QString& no)
     {
-        return QString::fromStdString(h.cagir("KimlikSorusuAl", json::array({no.toStdString()})).get<std::string>());
+        return QString::fromStdString(h.cagir(Yontem::KimlikSorusuAl, json::array({no.toStdString()})).get<std::string>());
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(KimlikTest, EngelliCihazKimlikIptalAlir)
     const json y = h.kimlikKanitla(cihaz);
     EXPECT_EQ(y["basarili"], false);
     EXPECT_EQ(y["mesaj"], "Bu cihaz engellendi.");
-    EXPECT_TRUE(h.olay("KimlikIptal"));
+    EXPECT_TRUE(h.olay(Olay::KimlikIptal));
     EXPECT_EQ(sunucu.hub().varlik(cihaz.no), nullptr);
 }
 
@@ -110,17 +110,17 @@ TEST_F(KimlikTest, CevrimiciCihazEngellenirseOturumlarBiter)
     ASSERT_TRUE(h.baglan() && v.baglan());
     ASSERT_EQ(h.kimlikKanitla(cihaz)["basarili"], true);
     ASSERT_EQ(v.kimlikKanitla(izleyici, false)["basarili"], true);
-    const json istek = v.cagir("BaglantiIste", json::array({cihaz.no.toStdString()}));
+    const json istek = v.cagir(Yontem::BaglantiIste, json::array({cihaz.no.toStdString()}));
     ASSERT_EQ(istek["basarili"], true);
 
     sunucu.depo().engelDegistir(cihaz.no, true);
     sunucu.hub().cihazEngellendi(cihaz.no);
-    EXPECT_TRUE(h.olay("KimlikIptal"));
-    const auto bitti = v.olay("OturumBitti");
+    EXPECT_TRUE(h.olay(Olay::KimlikIptal));
+    const auto bitti = v.olay(Olay::OturumBitti);
     ASSERT_TRUE(bitti);
-    EXPECT_EQ((*bitti)[1], "CihazEngellendi");
+    EXPECT_EQ((*bitti)[1], Kod::CihazEngellendi);
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
-    EXPECT_EQ(h.hataAl("BaglantiIste", json::array({izleyici.no.toStdString()})), "Önce cihaz kimliği doğrulanmalı.");
+    EXPECT_EQ(h.hataAl(Yontem::BaglantiIste, json::array({izleyici.no.toStdString()})), "Önce cihaz kimliği doğrulanmalı.");
 }
 
 TEST_F(KimlikTest, IkinciVarlikBaglantisiDevralirEskisiBildirimAlir)
@@ -130,12 +130,12 @@ TEST_F(KimlikTest, IkinciVarlikBaglantisiDevralirEskisiBildirimAlir)
     ASSERT_EQ(eski.kimlikKanitla(cihaz)["basarili"], true);
     HubBaglantisi* ilk = sunucu.hub().varlik(cihaz.no);
     ASSERT_EQ(yeni.kimlikKanitla(cihaz)["basarili"], true);
-    EXPECT_TRUE(eski.olay("KimlikBaskaBaglantida"));
-    EXPECT_FALSE(yeni.olayVar("KimlikBaskaBaglantida"));
+    EXPECT_TRUE(eski.olay(Olay::KimlikBaskaBaglantida));
+    EXPECT_FALSE(yeni.olayVar(Olay::KimlikBaskaBaglantida));
     EXPECT_NE(sunucu.hub().varlik(cihaz.no), ilk);
     // The old connection stays open but no longer speaks for the number.
     EXPECT_TRUE(eski.acikMi());
-    EXPECT_EQ(eski.hataAl("Kabul", json::array({"x"})), "Önce cihaz kimliği doğrulanmalı.");
+    EXPECT_EQ(eski.hataAl(Yontem::Kabul, json::array({"x"})), "Önce cihaz kimliği doğrulanmalı.");
     // Its closing does not remove the new presence.
     eski.kopar();
     EXPECT_TRUE(bekle([&] { return sunucu.hub().baglantiSayisi() == 1; }));

@@ -34,9 +34,9 @@ protected:
     // Asks for a session and returns its id once the host has the request.
     std::string iste(HubIstemcisi& v)
     {
-        const json y = v.cagir("BaglantiIste", json::array({hostNo()}));
+        const json y = v.cagir(Yontem::BaglantiIste, json::array({hostNo()}));
         EXPECT_EQ(y["basarili"], true) << y.dump();
-        const auto o = host.olay("BaglantiIstegi");
+        const auto o = host.olay(Olay::BaglantiIstegi);
         EXPECT_TRUE(o);
         if (!o)
             return {};
@@ -46,16 +46,16 @@ protected:
     std::string kabulEdilmis()
     {
         const std::string id = iste(izleyici);
-        EXPECT_EQ(host.cagir("Kabul", json::array({id})), json::parse(R"({"basarili":true})"));
-        EXPECT_TRUE(host.olay("BaglantiKabulEdildi"));
-        EXPECT_TRUE(izleyici.olay("BaglantiKabulEdildi"));
+        EXPECT_EQ(host.cagir(Yontem::Kabul, json::array({id})), json::parse(R"({"basarili":true})"));
+        EXPECT_TRUE(host.olay(Olay::BaglantiKabulEdildi));
+        EXPECT_TRUE(izleyici.olay(Olay::BaglantiKabulEdildi));
         return id;
     }
 };
 
 TEST_F(OturumTest, TamAkisIstekSoruYanitKabulSinyalBitir)
 {
-    const json y = izleyici.cagir("BaglantiIste", json::array({hostNo().substr(0, 3) + " " + hostNo().substr(3)}));
+    const json y = izleyici.cagir(Yontem::BaglantiIste, json::array({hostNo().substr(0, 3) + " " + hostNo().substr(3)}));
     ASSERT_EQ(y["basarili"], true);
     const std::string id = y["oturumKimligi"];
     std::vector<std::string> anahtarlar;
@@ -63,7 +63,7 @@ TEST_F(OturumTest, TamAkisIstekSoruYanitKabulSinyalBitir)
         anahtarlar.push_back(it.key());
     EXPECT_EQ(anahtarlar, (std::vector<std::string>{"basarili", "oturumKimligi"}));
 
-    const auto istek = host.olay("BaglantiIstegi");
+    const auto istek = host.olay(Olay::BaglantiIstegi);
     ASSERT_TRUE(istek);
     const json& m = (*istek)[0];
     EXPECT_EQ(m["oturumKimligi"], id);
@@ -72,47 +72,47 @@ TEST_F(OturumTest, TamAkisIstekSoruYanitKabulSinyalBitir)
     EXPECT_EQ(m["dosyaIzinli"], true);
     EXPECT_EQ(m["hesapMi"], false);
 
-    host.cagir("DogrulamaMesaji", json::array({id, R"({"t":"soru","n":"AAAA"})"}));
-    EXPECT_EQ(*izleyici.olay("DogrulamaMesaji"), json::array({id, R"({"t":"soru","n":"AAAA"})"}));
-    izleyici.cagir("DogrulamaMesaji", json::array({id, R"({"t":"yanit","h":"BBBB"})"}));
-    EXPECT_EQ(*host.olay("DogrulamaMesaji"), json::array({id, R"({"t":"yanit","h":"BBBB"})"}));
+    host.cagir(Yontem::DogrulamaMesaji, json::array({id, R"({"t":"soru","n":"AAAA"})"}));
+    EXPECT_EQ(*izleyici.olay(Olay::DogrulamaMesaji), json::array({id, R"({"t":"soru","n":"AAAA"})"}));
+    izleyici.cagir(Yontem::DogrulamaMesaji, json::array({id, R"({"t":"yanit","h":"BBBB"})"}));
+    EXPECT_EQ(*host.olay(Olay::DogrulamaMesaji), json::array({id, R"({"t":"yanit","h":"BBBB"})"}));
 
     // Signals before acceptance are refused.
-    EXPECT_EQ(host.hataAl("Sinyal", json::array({id, "offer", "sdp"})), "Oturum bulunamadı.");
+    EXPECT_EQ(host.hataAl(Yontem::Sinyal, json::array({id, "offer", "sdp"})), "Oturum bulunamadı.");
 
-    EXPECT_EQ(host.cagir("Kabul", json::array({id})), json::parse(R"({"basarili":true})"));
+    EXPECT_EQ(host.cagir(Yontem::Kabul, json::array({id})), json::parse(R"({"basarili":true})"));
     const json ice = json::parse(R"([{"urls":"stun:127.0.0.1:3478"}])");
-    EXPECT_EQ(*host.olay("BaglantiKabulEdildi"), json::array({id, ice}));
-    EXPECT_EQ(*izleyici.olay("BaglantiKabulEdildi"), json::array({id, ice}));
+    EXPECT_EQ(*host.olay(Olay::BaglantiKabulEdildi), json::array({id, ice}));
+    EXPECT_EQ(*izleyici.olay(Olay::BaglantiKabulEdildi), json::array({id, ice}));
     // A second Kabul does nothing.
-    EXPECT_EQ(host.cagir("Kabul", json::array({id}))["basarili"], false);
+    EXPECT_EQ(host.cagir(Yontem::Kabul, json::array({id}))["basarili"], false);
 
-    host.cagir("Sinyal", json::array({id, "offer", "v=0"}));
-    EXPECT_EQ(*izleyici.olay("Sinyal"), json::array({id, "offer", "v=0"}));
-    izleyici.cagir("Sinyal", json::array({id, "answer", "v=0 a"}));
-    EXPECT_EQ(*host.olay("Sinyal"), json::array({id, "answer", "v=0 a"}));
+    host.cagir(Yontem::Sinyal, json::array({id, "offer", "v=0"}));
+    EXPECT_EQ(*izleyici.olay(Olay::Sinyal), json::array({id, "offer", "v=0"}));
+    izleyici.cagir(Yontem::Sinyal, json::array({id, "answer", "v=0 a"}));
+    EXPECT_EQ(*host.olay(Olay::Sinyal), json::array({id, "answer", "v=0 a"}));
     const std::string aday = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMid":"0","sdpMLineIndex":0})";
-    izleyici.cagir("Sinyal", json::array({id, "ice", aday}));
-    EXPECT_EQ(*host.olay("Sinyal"), json::array({id, "ice", aday}));
+    izleyici.cagir(Yontem::Sinyal, json::array({id, "ice", aday}));
+    EXPECT_EQ(*host.olay(Olay::Sinyal), json::array({id, "ice", aday}));
     // Offers only from the host, answers only from the viewer.
-    EXPECT_EQ(izleyici.hataAl("Sinyal", json::array({id, "offer", "x"})), "Geçersiz argümanlar: Sinyal.");
-    EXPECT_EQ(host.hataAl("Sinyal", json::array({id, "answer", "x"})), "Geçersiz argümanlar: Sinyal.");
-    EXPECT_EQ(host.hataAl("Sinyal", json::array({id, "bilinmeyen", "x"})), "Geçersiz argümanlar: Sinyal.");
+    EXPECT_EQ(izleyici.hataAl(Yontem::Sinyal, json::array({id, "offer", "x"})), "Geçersiz argümanlar: Sinyal.");
+    EXPECT_EQ(host.hataAl(Yontem::Sinyal, json::array({id, "answer", "x"})), "Geçersiz argümanlar: Sinyal.");
+    EXPECT_EQ(host.hataAl(Yontem::Sinyal, json::array({id, "bilinmeyen", "x"})), "Geçersiz argümanlar: Sinyal.");
 
-    izleyici.cagir("TelemetriGonder", json::array({id, json::parse(R"({"oturumSonu":false,"fps":29.5})")}));
-    izleyici.cagir("BaglantiTuruBildir", json::array({id, 1}));
-    izleyici.cagir("BaglantiTuruBildir", json::array({id, 2.0}));  // whole numbers written as floats count
-    EXPECT_EQ(izleyici.hataAl("BaglantiTuruBildir", json::array({id, 1.5})), "Geçersiz argümanlar: BaglantiTuruBildir.");
-    EXPECT_EQ(izleyici.hataAl("BaglantiTuruBildir", json::array({id, 3})), "Geçersiz argümanlar: BaglantiTuruBildir.");
+    izleyici.cagir(Yontem::TelemetriGonder, json::array({id, json::parse(R"({"oturumSonu":false,"fps":29.5})")}));
+    izleyici.cagir(Yontem::BaglantiTuruBildir, json::array({id, 1}));
+    izleyici.cagir(Yontem::BaglantiTuruBildir, json::array({id, 2.0}));  // whole numbers written as floats count
+    EXPECT_EQ(izleyici.hataAl(Yontem::BaglantiTuruBildir, json::array({id, 1.5})), "Geçersiz argümanlar: BaglantiTuruBildir.");
+    EXPECT_EQ(izleyici.hataAl(Yontem::BaglantiTuruBildir, json::array({id, 3})), "Geçersiz argümanlar: BaglantiTuruBildir.");
 
-    izleyici.cagir("Bitir", json::array({id, "KullaniciKapatti"}));
-    EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "KullaniciKapatti"}));
-    EXPECT_FALSE(izleyici.olayVar("OturumBitti"));
+    izleyici.cagir(Yontem::Bitir, json::array({id, Kod::KullaniciKapatti}));
+    EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::KullaniciKapatti}));
+    EXPECT_FALSE(izleyici.olayVar(Olay::OturumBitti));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
 
     const auto kayit = sunucu.depo().oturum(QString::fromStdString(id));
     ASSERT_TRUE(kayit);
-    EXPECT_EQ(kayit->bitisKodu, "KullaniciKapatti");
+    EXPECT_EQ(kayit->bitisKodu, Kod::KullaniciKapatti);
     EXPECT_TRUE(kayit->kabul.has_value());
     EXPECT_EQ(kayit->baglantiTuru, 2);
     EXPECT_EQ(sunucu.depo().telemetriSayisi(QString::fromStdString(id)), 1);
@@ -134,15 +134,15 @@ TEST_F(OturumTest, IstekKurallari)
         {"999999999", "Cihaz şu an çevrimiçi değil."},
     };
     for (const Durum& d : durumlar) {
-        const json y = izleyici.cagir("BaglantiIste", json::array({d.hedef}));
+        const json y = izleyici.cagir(Yontem::BaglantiIste, json::array({d.hedef}));
         EXPECT_EQ(y["basarili"], false) << d.hedef;
         EXPECT_EQ(y["mesaj"], d.mesaj) << d.hedef;
     }
-    EXPECT_EQ(izleyici.hataAl("BaglantiIste", json::array({123456789})), "Geçersiz argümanlar: BaglantiIste.");
+    EXPECT_EQ(izleyici.hataAl(Yontem::BaglantiIste, json::array({123456789})), "Geçersiz argümanlar: BaglantiIste.");
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
     // One open session per viewer connection.
     iste(izleyici);
-    EXPECT_EQ(izleyici.cagir("BaglantiIste", json::array({hostNo()}))["mesaj"], "Bu bağlantının zaten açık bir oturumu var.");
+    EXPECT_EQ(izleyici.cagir(Yontem::BaglantiIste, json::array({hostNo()}))["mesaj"], "Bu bağlantının zaten açık bir oturumu var.");
 }
 
 TEST_F(OturumTest, UcuncuBirBaglantiOturumaKarisamaz)
@@ -153,19 +153,19 @@ TEST_F(OturumTest, UcuncuBirBaglantiOturumaKarisamaz)
     ASSERT_TRUE(u.baglan());
     ASSERT_EQ(u.kimlikKanitla(yabanci, false)["basarili"], true);
     const std::vector<std::pair<std::string, json>> cagrilar = {
-        {"DogrulamaMesaji", json::array({id, "{}"})},
-        {"Reddet", json::array({id, "Reddedildi"})},
-        {"Bitir", json::array({id, "KullaniciKapatti"})},
-        {"TelemetriGonder", json::array({id, json::object()})},
+        {Yontem::DogrulamaMesaji, json::array({id, "{}"})},
+        {Yontem::Reddet, json::array({id, Kod::Reddedildi})},
+        {Yontem::Bitir, json::array({id, Kod::KullaniciKapatti})},
+        {Yontem::TelemetriGonder, json::array({id, json::object()})},
     };
     for (const auto& [y, a] : cagrilar)
         EXPECT_EQ(u.hataAl(y, a), "Oturum bulunamadı.") << y;
-    EXPECT_EQ(u.cagir("Kabul", json::array({id}))["basarili"], false);
-    EXPECT_EQ(u.cagir("OturumaDon", json::array({id}))["basarili"], false);
+    EXPECT_EQ(u.cagir(Yontem::Kabul, json::array({id}))["basarili"], false);
+    EXPECT_EQ(u.cagir(Yontem::OturumaDon, json::array({id}))["basarili"], false);
     // The viewer cannot accept its own request.
-    EXPECT_EQ(izleyici.cagir("Kabul", json::array({id}))["basarili"], false);
-    EXPECT_FALSE(host.olayVar("DogrulamaMesaji"));
-    EXPECT_FALSE(izleyici.olayVar("BaglantiReddedildi"));
+    EXPECT_EQ(izleyici.cagir(Yontem::Kabul, json::array({id}))["basarili"], false);
+    EXPECT_FALSE(host.olayVar(Olay::DogrulamaMesaji));
+    EXPECT_FALSE(izleyici.olayVar(Olay::BaglantiReddedildi));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 1u);
 }
 
@@ -176,10 +176,10 @@ TEST_F(OturumTest, ReddetIstemciyeBaglantiReddedildiOlarakGider)
     std::string buyuk = id;
     for (char& c : buyuk)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    host.cagir("Reddet", json::array({buyuk, "Mesgul"}));
-    EXPECT_EQ(*izleyici.olay("BaglantiReddedildi"), json::array({id, "Mesgul"}));
+    host.cagir(Yontem::Reddet, json::array({buyuk, Kod::Mesgul}));
+    EXPECT_EQ(*izleyici.olay(Olay::BaglantiReddedildi), json::array({id, Kod::Mesgul}));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
-    EXPECT_EQ(host.hataAl("Reddet", json::array({id, "Mesgul"})), "Oturum bulunamadı.");
+    EXPECT_EQ(host.hataAl(Yontem::Reddet, json::array({id, Kod::Mesgul})), "Oturum bulunamadı.");
 }
 
 TEST_F(OturumTest, CevapsizIstekZamanAsimiIleIkiTarafaBiter)
@@ -188,8 +188,8 @@ TEST_F(OturumTest, CevapsizIstekZamanAsimiIleIkiTarafaBiter)
     sunucu.saat().ilerle(sunucu.ayarlar().istekZamanAsimiMs - 1);
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 1u);
     sunucu.saat().ilerle(1);
-    EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "ZamanAsimi"}));
-    EXPECT_EQ(*izleyici.olay("OturumBitti"), json::array({id, "ZamanAsimi"}));
+    EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::ZamanAsimi}));
+    EXPECT_EQ(*izleyici.olay(Olay::OturumBitti), json::array({id, Kod::ZamanAsimi}));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
 }
 
@@ -197,7 +197,7 @@ TEST_F(OturumTest, KabulEdilenOturumZamanAsiminaUgramaz)
 {
     kabulEdilmis();
     sunucu.saat().ilerle(sunucu.ayarlar().istekZamanAsimiMs * 3);
-    EXPECT_FALSE(host.olayVar("OturumBitti"));
+    EXPECT_FALSE(host.olayVar(Olay::OturumBitti));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 1u);
 }
 
@@ -215,18 +215,18 @@ TEST_F(OturumTest, IzleyiciKoparsaDonusSuresindeOturumaDonebilir)
     HubIstemcisi sahte(sunucu.taban());
     ASSERT_TRUE(sahte.baglan());
     ASSERT_EQ(sahte.kimlikKanitla(baska, false)["basarili"], true);
-    EXPECT_EQ(sahte.cagir("OturumaDon", json::array({id}))["basarili"], false);
+    EXPECT_EQ(sahte.cagir(Yontem::OturumaDon, json::array({id}))["basarili"], false);
 
     // What the host sends meanwhile waits for the viewer's return.
-    host.cagir("Sinyal", json::array({id, "ice", "{\"candidate\":\"bekleyen\"}"}));
+    host.cagir(Yontem::Sinyal, json::array({id, "ice", "{\"candidate\":\"bekleyen\"}"}));
 
     ASSERT_EQ(yeni.kimlikKanitla(izleyiciCihazi, false)["basarili"], true);
-    EXPECT_EQ(yeni.cagir("OturumaDon", json::array({id})), json::parse(R"({"basarili":true})"));
-    EXPECT_EQ(*yeni.olay("Sinyal"), json::array({id, "ice", "{\"candidate\":\"bekleyen\"}"}));
+    EXPECT_EQ(yeni.cagir(Yontem::OturumaDon, json::array({id})), json::parse(R"({"basarili":true})"));
+    EXPECT_EQ(*yeni.olay(Olay::Sinyal), json::array({id, "ice", "{\"candidate\":\"bekleyen\"}"}));
     sunucu.saat().ilerle(sunucu.ayarlar().donusSuresiMs * 2);
-    EXPECT_FALSE(host.olayVar("OturumBitti"));
-    host.cagir("Sinyal", json::array({id, "ice", "{}"}));
-    EXPECT_EQ(*yeni.olay("Sinyal"), json::array({id, "ice", "{}"}));
+    EXPECT_FALSE(host.olayVar(Olay::OturumBitti));
+    host.cagir(Yontem::Sinyal, json::array({id, "ice", "{}"}));
+    EXPECT_EQ(*yeni.olay(Olay::Sinyal), json::array({id, "ice", "{}"}));
 }
 
 TEST_F(OturumTest, DonusSuresiDolarsaKarsiTarafKopmaKoduAlir)
@@ -236,7 +236,7 @@ TEST_F(OturumTest, DonusSuresiDolarsaKarsiTarafKopmaKoduAlir)
         izleyici.kopar();
         ASSERT_TRUE(bekle([&] { return sunucu.hub().baglantiSayisi() == 1; }));
         sunucu.saat().ilerle(sunucu.ayarlar().donusSuresiMs);
-        EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "IstemciBaglantisiKoptu"}));
+        EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::IstemciBaglantisiKoptu}));
         EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
     }
     {
@@ -244,11 +244,11 @@ TEST_F(OturumTest, DonusSuresiDolarsaKarsiTarafKopmaKoduAlir)
         ASSERT_TRUE(v2.baglan());
         ASSERT_EQ(v2.kimlikKanitla(izleyiciCihazi, false)["basarili"], true);
         const std::string id = iste(v2);
-        ASSERT_EQ(host.cagir("Kabul", json::array({id}))["basarili"], true);
+        ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({id}))["basarili"], true);
         host.kopar();
         ASSERT_TRUE(bekle([&] { return sunucu.hub().baglantiSayisi() == 1; }));
         sunucu.saat().ilerle(sunucu.ayarlar().donusSuresiMs);
-        EXPECT_EQ(*v2.olay("OturumBitti"), json::array({id, "HostBaglantisiKoptu"}));
+        EXPECT_EQ(*v2.olay(Olay::OturumBitti), json::array({id, Kod::HostBaglantisiKoptu}));
         EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
     }
 }
@@ -257,7 +257,7 @@ TEST_F(OturumTest, BekleyenIstegiOlanIzleyiciKoparsaHostHemenHaberAlir)
 {
     const std::string id = iste(izleyici);
     izleyici.kopar();
-    EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "IstemciBaglantisiKoptu"}));
+    EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::IstemciBaglantisiKoptu}));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
 }
 
@@ -270,11 +270,11 @@ TEST_F(OturumTest, HostYenidenKimlikKanitlayincaOturumlariYeniBaglantiyaGecer)
     ASSERT_TRUE(yeniHost.baglan());
     ASSERT_EQ(yeniHost.kimlikKanitla(hostCihazi)["basarili"], true);
     sunucu.saat().ilerle(sunucu.ayarlar().donusSuresiMs * 2);
-    EXPECT_FALSE(izleyici.olayVar("OturumBitti"));
-    izleyici.cagir("Sinyal", json::array({id, "answer", "a"}));
-    EXPECT_EQ(*yeniHost.olay("Sinyal"), json::array({id, "answer", "a"}));
-    yeniHost.cagir("Bitir", json::array({id, "HostKapatti"}));
-    EXPECT_EQ(*izleyici.olay("OturumBitti"), json::array({id, "HostKapatti"}));
+    EXPECT_FALSE(izleyici.olayVar(Olay::OturumBitti));
+    izleyici.cagir(Yontem::Sinyal, json::array({id, "answer", "a"}));
+    EXPECT_EQ(*yeniHost.olay(Olay::Sinyal), json::array({id, "answer", "a"}));
+    yeniHost.cagir(Yontem::Bitir, json::array({id, Kod::HostKapatti}));
+    EXPECT_EQ(*izleyici.olay(Olay::OturumBitti), json::array({id, Kod::HostKapatti}));
 }
 
 TEST_F(OturumTest, HataliParolalarSonrasiIstekUstelSureKilitlenir)
@@ -282,26 +282,26 @@ TEST_F(OturumTest, HataliParolalarSonrasiIstekUstelSureKilitlenir)
     const int esik = sunucu.ayarlar().kimlikEsigi;
     for (int i = 0; i < esik; ++i) {
         const std::string id = iste(izleyici);
-        host.cagir("Reddet", json::array({id, "ParolaHatali"}));
-        ASSERT_TRUE(izleyici.olay("BaglantiReddedildi"));
+        host.cagir(Yontem::Reddet, json::array({id, Kod::ParolaHatali}));
+        ASSERT_TRUE(izleyici.olay(Olay::BaglantiReddedildi));
     }
-    json y = izleyici.cagir("BaglantiIste", json::array({hostNo()}));
+    json y = izleyici.cagir(Yontem::BaglantiIste, json::array({hostNo()}));
     EXPECT_EQ(y["basarili"], false);
     EXPECT_EQ(y["mesaj"], "Çok fazla hatalı parola denemesi. 60 saniye sonra yeniden deneyin.");
-    EXPECT_FALSE(host.olayVar("BaglantiIstegi"));
+    EXPECT_FALSE(host.olayVar(Olay::BaglantiIstegi));
 
     // The same device from a new connection and the same address are refused too.
     HubIstemcisi en(sunucu.taban());
     ASSERT_TRUE(en.baglan(QStringLiteral("dil=en")));
     ASSERT_EQ(en.kimlikKanitla(izleyiciCihazi, false)["basarili"], true);
-    EXPECT_EQ(en.cagir("BaglantiIste", json::array({hostNo()}))["mesaj"],
+    EXPECT_EQ(en.cagir(Yontem::BaglantiIste, json::array({hostNo()}))["mesaj"],
               "Too many wrong password attempts. Try again in 60 seconds.");
 
     sunucu.saat().ilerle(60'000);
     const std::string id = iste(izleyici);
-    host.cagir("Reddet", json::array({id, "ParolaHatali"}));
-    ASSERT_TRUE(izleyici.olay("BaglantiReddedildi"));
-    y = izleyici.cagir("BaglantiIste", json::array({hostNo()}));
+    host.cagir(Yontem::Reddet, json::array({id, Kod::ParolaHatali}));
+    ASSERT_TRUE(izleyici.olay(Olay::BaglantiReddedildi));
+    y = izleyici.cagir(Yontem::BaglantiIste, json::array({hostNo()}));
     EXPECT_EQ(y["mesaj"], "Çok fazla hatalı parola denemesi. 120 saniye sonra yeniden deneyin.");
     // Every wrong proof counted against the target too (its own, higher threshold).
     EXPECT_EQ(sunucu.hub().koruyucu().hataSayisi(KabaKuvvetKoruyucu::Tur::hedef, hostCihazi.no), esik + 1);
@@ -314,12 +314,12 @@ TEST_F(OturumTest, KotuyeKullanimBildirimiOturumuBitirirVeKaydedilir)
     m["oturumKimligi"] = id;
     m["kategori"] = 1;
     m["aciklama"] = "banka diye aradı";
-    EXPECT_EQ(host.cagir("KotuyeKullanimBildir", json::array({m})), json::parse(R"({"basarili":true})"));
-    EXPECT_EQ(*izleyici.olay("OturumBitti"), json::array({id, "KotuyeKullanimBildirildi"}));
+    EXPECT_EQ(host.cagir(Yontem::KotuyeKullanimBildir, json::array({m})), json::parse(R"({"basarili":true})"));
+    EXPECT_EQ(*izleyici.olay(Olay::OturumBitti), json::array({id, Kod::KotuyeKullanimBildirildi}));
     EXPECT_EQ(sunucu.hub().oturumSayisi(), 0u);
     // After the session is over the report is still taken (the dialog opens afterwards).
     m["kategori"] = 9;
-    EXPECT_EQ(host.cagir("KotuyeKullanimBildir", json::array({m}))["basarili"], true);
+    EXPECT_EQ(host.cagir(Yontem::KotuyeKullanimBildir, json::array({m}))["basarili"], true);
     const auto raporlar = sunucu.depo().kotuyeKullanimRaporlari(10);
     ASSERT_EQ(raporlar.size(), 2);
     EXPECT_EQ(raporlar[1].hakkinda, izleyiciCihazi.no);
@@ -332,13 +332,13 @@ TEST_F(OturumTest, KotuyeKullanimBildirimiOturumuBitirirVeKaydedilir)
         json::parse(R"({"kategori":1})"),
     };
     for (const json& k : kotu)
-        EXPECT_EQ(host.hataAl("KotuyeKullanimBildir", json::array({k})), "Geçersiz argümanlar: KotuyeKullanimBildir.");
+        EXPECT_EQ(host.hataAl(Yontem::KotuyeKullanimBildir, json::array({k})), "Geçersiz argümanlar: KotuyeKullanimBildir.");
     // Someone else's session.
     m["oturumKimligi"] = "ffffffffffffffffffffffffffffffff";
-    EXPECT_EQ(host.cagir("KotuyeKullanimBildir", json::array({m}))["mesaj"], "Oturum bulunamadı.");
+    EXPECT_EQ(host.cagir(Yontem::KotuyeKullanimBildir, json::array({m}))["mesaj"], "Oturum bulunamadı.");
     // The viewer cannot report the host's session as its own.
     m["oturumKimligi"] = id;
-    EXPECT_EQ(izleyici.cagir("KotuyeKullanimBildir", json::array({m}))["basarili"], false);
+    EXPECT_EQ(izleyici.cagir(Yontem::KotuyeKullanimBildir, json::array({m}))["basarili"], false);
 }
 
 TEST_F(OturumTest, HataRaporuVeRizaDogrulanipSaklanir)
@@ -346,7 +346,7 @@ TEST_F(OturumTest, HataRaporuVeRizaDogrulanipSaklanir)
     json r = json::parse(R"({"kaynak":2,"kategori":"Goruntuleyici","mesaj":"x","ayrinti":null,"surum":"0.1.0",
                             "platform":5,"oturumKimligi":null})");
     r["mesaj"] = std::string(800, 'm');
-    izleyici.cagir("HataBildir", json::array({r}));
+    izleyici.cagir(Yontem::HataBildir, json::array({r}));
     const auto raporlar = sunucu.depo().hataRaporlari(5);
     ASSERT_EQ(raporlar.size(), 1);
     EXPECT_EQ(raporlar[0].mesaj.size(), 500);
@@ -355,46 +355,46 @@ TEST_F(OturumTest, HataRaporuVeRizaDogrulanipSaklanir)
     for (const char* kotu : {R"({"kaynak":"1","kategori":"a","mesaj":"b","platform":1})",
                              R"({"kaynak":1,"kategori":"a","platform":1})", R"({"kaynak":1,"kategori":"a","mesaj":"b"})",
                              R"({"kaynak":1,"kategori":"a","mesaj":"b","platform":1,"ayrinti":5})"})
-        EXPECT_EQ(izleyici.hataAl("HataBildir", json::array({json::parse(kotu)})), "Geçersiz argümanlar: HataBildir.") << kotu;
+        EXPECT_EQ(izleyici.hataAl(Yontem::HataBildir, json::array({json::parse(kotu)})), "Geçersiz argümanlar: HataBildir.") << kotu;
 
     const qint64 metin = sunucu.depo().kvkkYayinla(1, "a", "b", std::nullopt, QDateTime::currentDateTimeUtc());
-    host.cagir("RizaKaydet", json::array({metin, true}));
-    host.cagir("RizaKaydet", json::array({metin, false}));  // a later answer replaces the earlier one
+    host.cagir(Yontem::RizaKaydet, json::array({metin, true}));
+    host.cagir(Yontem::RizaKaydet, json::array({metin, false}));  // a later answer replaces the earlier one
     const auto rizalar = sunucu.depo().rizalar(hostCihazi.no);
     ASSERT_EQ(rizalar.size(), 1);
     EXPECT_FALSE(rizalar[0].kabul);
-    EXPECT_EQ(host.hataAl("RizaKaydet", json::array({metin + 100, true})),
+    EXPECT_EQ(host.hataAl(Yontem::RizaKaydet, json::array({metin + 100, true})),
               "Bilinmeyen metin: " + std::to_string(metin + 100) + ".");
-    EXPECT_EQ(host.hataAl("RizaKaydet", json::array({metin, "true"})), "Geçersiz argümanlar: RizaKaydet.");
+    EXPECT_EQ(host.hataAl(Yontem::RizaKaydet, json::array({metin, "true"})), "Geçersiz argümanlar: RizaKaydet.");
 }
 
 TEST_F(OturumTest, RaporlarBaglantiBasinaDakikadaSinirli)
 {
     const json r = json::parse(R"({"kaynak":1,"kategori":"Beklenmeyen","mesaj":"x","platform":5})");
     for (int i = 0; i < sunucu.ayarlar().raporSiniriDakika + 10; ++i)
-        host.cagir("HataBildir", json::array({r}));
+        host.cagir(Yontem::HataBildir, json::array({r}));
     EXPECT_EQ(sunucu.depo().hataRaporlari(1000).size(), sunucu.ayarlar().raporSiniriDakika);
     sunucu.saat().ilerle(60'000);
-    host.cagir("HataBildir", json::array({r}));
+    host.cagir(Yontem::HataBildir, json::array({r}));
     EXPECT_EQ(sunucu.depo().hataRaporlari(1000).size(), sunucu.ayarlar().raporSiniriDakika + 1);
 }
 
 TEST_F(OturumTest, HesapYontemleriHesabiOlmayanCihazdaBosDurumDoner)
 {
-    EXPECT_EQ(host.cagir("PlanBilgisi"),
+    EXPECT_EQ(host.cagir(Yontem::PlanBilgisi),
               json({{"planAd", "Ücretsiz"}, {"reklamsiz", false}, {"katilimsizErisim", true}, {"dosyaTransferi", true}}));
-    EXPECT_EQ(host.cagir("HesapDurumu"), json({{"basarili", true}, {"hesaplar", json::array()}}));
-    EXPECT_EQ(host.cagir("HesabaBagla", json::array({"ABCD-EFGH"})),
+    EXPECT_EQ(host.cagir(Yontem::HesapDurumu), json({{"basarili", true}, {"hesaplar", json::array()}}));
+    EXPECT_EQ(host.cagir(Yontem::HesabaBagla, json::array({"ABCD-EFGH"})),
               json({{"basarili", false}, {"mesaj", "Kod geçersiz ya da süresi dolmuş."}}));
-    EXPECT_EQ(host.cagir("HesapErisimiKaldir", json::array({5})), json());
+    EXPECT_EQ(host.cagir(Yontem::HesapErisimiKaldir, json::array({5})), json());
 }
 
 TEST_F(OturumTest, KapanistaOturumlarSunucuYenidenBasladiIleBiter)
 {
     const std::string id = kabulEdilmis();
     sunucu.hub().kapanis();
-    EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "SunucuYenidenBasladi"}));
-    EXPECT_EQ(*izleyici.olay("OturumBitti"), json::array({id, "SunucuYenidenBasladi"}));
+    EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::SunucuYenidenBasladi}));
+    EXPECT_EQ(*izleyici.olay(Olay::OturumBitti), json::array({id, Kod::SunucuYenidenBasladi}));
     EXPECT_TRUE(host.kapanmaBekle());
     ASSERT_TRUE(host.kapanisMesaji);
     EXPECT_EQ(host.kapanisMesaji->value("allowReconnect", false), true);
@@ -404,10 +404,10 @@ TEST_F(OturumTest, KapanistaOturumlarSunucuYenidenBasladiIleBiter)
 TEST_F(OturumTest, YoneticiOturumuSonlandirir)
 {
     const std::string id = kabulEdilmis();
-    EXPECT_TRUE(sunucu.hub().oturumuSonlandir(QString::fromStdString(id), QStringLiteral("YoneticiSonlandirdi")));
-    EXPECT_EQ(*host.olay("OturumBitti"), json::array({id, "YoneticiSonlandirdi"}));
-    EXPECT_EQ(*izleyici.olay("OturumBitti"), json::array({id, "YoneticiSonlandirdi"}));
-    EXPECT_FALSE(sunucu.hub().oturumuSonlandir(QString::fromStdString(id), QStringLiteral("YoneticiSonlandirdi")));
+    EXPECT_TRUE(sunucu.hub().oturumuSonlandir(QString::fromStdString(id), Kod::YoneticiSonlandirdi));
+    EXPECT_EQ(*host.olay(Olay::OturumBitti), json::array({id, Kod::YoneticiSonlandirdi}));
+    EXPECT_EQ(*izleyici.olay(Olay::OturumBitti), json::array({id, Kod::YoneticiSonlandirdi}));
+    EXPECT_FALSE(sunucu.hub().oturumuSonlandir(QString::fromStdString(id), Kod::YoneticiSonlandirdi));
 }
 
 TEST(OturumSinir, KimlikBasinaDakikadaIstekSinirli)
@@ -418,11 +418,11 @@ TEST(OturumSinir, KimlikBasinaDakikadaIstekSinirli)
     ASSERT_TRUE(host.baglan() && izleyici.baglan());
     ASSERT_EQ(host.kimlikKanitla(hc)["basarili"], true);
     ASSERT_EQ(izleyici.kimlikKanitla(vc, false)["basarili"], true);
-    auto iste = [&]() { return izleyici.cagir("BaglantiIste", json::array({hc.no.toStdString()})); };
+    auto iste = [&]() { return izleyici.cagir(Yontem::BaglantiIste, json::array({hc.no.toStdString()})); };
     for (int i = 0; i < 3; ++i) {
         const json y = iste();
         ASSERT_EQ(y["basarili"], true);
-        izleyici.cagir("Bitir", json::array({y["oturumKimligi"], "KullaniciKapatti"}));
+        izleyici.cagir(Yontem::Bitir, json::array({y["oturumKimligi"], Kod::KullaniciKapatti}));
     }
     EXPECT_EQ(iste()["mesaj"], "Çok fazla bağlantı isteği. Biraz sonra yeniden deneyin.");
     sunucu.saat().ilerle(60'000);

@@ -76,16 +76,16 @@ TEST(Program, IlkSatirAdresiVerirVeSigtermOturumlariBitirir)
     ASSERT_TRUE(host.baglan() && izleyici.baglan());
     ASSERT_EQ(host.kimlikKanitla(h)["basarili"], true);
     ASSERT_EQ(izleyici.kimlikKanitla(v, false)["basarili"], true);
-    const json y = izleyici.cagir("BaglantiIste", json::array({h.no.toStdString()}));
+    const json y = izleyici.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}));
     ASSERT_EQ(y["basarili"], true);
     const std::string id = y["oturumKimligi"];
 
     ::kill(static_cast<pid_t>(s.surec().processId()), SIGTERM);
-    const auto hb = host.olay("OturumBitti", 10000);
-    const auto ib = izleyici.olay("OturumBitti", 10000);
+    const auto hb = host.olay(Olay::OturumBitti, 10000);
+    const auto ib = izleyici.olay(Olay::OturumBitti, 10000);
     ASSERT_TRUE(hb && ib);
-    EXPECT_EQ(*hb, json::array({id, "SunucuYenidenBasladi"}));
-    EXPECT_EQ(*ib, json::array({id, "SunucuYenidenBasladi"}));
+    EXPECT_EQ(*hb, json::array({id, Kod::SunucuYenidenBasladi}));
+    EXPECT_EQ(*ib, json::array({id, Kod::SunucuYenidenBasladi}));
     EXPECT_TRUE(host.kapanmaBekle());
     ASSERT_TRUE(s.surec().waitForFinished(10000));
     EXPECT_EQ(s.surec().exitStatus(), QProcess::NormalExit);
@@ -147,7 +147,7 @@ TEST(Program, YonetimKomutlari)
         HubIstemcisi izleyici(taban);
         ASSERT_TRUE(izleyici.baglan());
         ASSERT_EQ(izleyici.kimlikKanitla(vc, false)["basarili"], true);
-        const std::string oid = izleyici.cagir("BaglantiIste", json::array({h.no.toStdString()}))["oturumKimligi"];
+        const std::string oid = izleyici.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}))["oturumKimligi"];
         ASSERT_EQ(yonet({"oturumlar", "--veri", veri}, &cikti), 0);
         const json oturumlar = json::parse(cikti.toStdString(), nullptr, false);
         ASSERT_TRUE(oturumlar.is_object());
@@ -155,12 +155,12 @@ TEST(Program, YonetimKomutlari)
         EXPECT_EQ(oturumlar["veri"][0]["oturumKimligi"], oid);
         EXPECT_EQ(oturumlar["veri"][0]["durum"], "bekliyor");
         ASSERT_EQ(yonet({"oturum-bitir", QString::fromStdString(oid), "--veri", veri}), 0);
-        EXPECT_EQ(*izleyici.olay("OturumBitti", 10000), json::array({oid, "YoneticiSonlandirdi"}));
-        EXPECT_EQ(*host.olay("OturumBitti", 10000), json::array({oid, "YoneticiSonlandirdi"}));
+        EXPECT_EQ(*izleyici.olay(Olay::OturumBitti, 10000), json::array({oid, Kod::YoneticiSonlandirdi}));
+        EXPECT_EQ(*host.olay(Olay::OturumBitti, 10000), json::array({oid, Kod::YoneticiSonlandirdi}));
     }
 
     ASSERT_EQ(yonet({"engelle", h.no, "--veri", veri}), 0);
-    EXPECT_TRUE(host.olay("KimlikIptal", 10000));
+    EXPECT_TRUE(host.olay(Olay::KimlikIptal, 10000));
     EXPECT_EQ(httpIstek("POST", taban + "/api/cihaz/kayit",
                         QByteArray::fromStdString(json({{"acikAnahtar", h.acikAnahtar.toBase64().toStdString()},
                                                         {"ad", "a"}, {"platform", 5}, {"isletimSistemi", "b"},
@@ -213,10 +213,10 @@ TEST(Program, Ipv6DongusuVeStdindenGelenTurnSirri)
     ASSERT_TRUE(host.baglan() && izleyici.baglan());
     ASSERT_EQ(host.kimlikKanitla(h)["basarili"], true);
     ASSERT_EQ(izleyici.kimlikKanitla(v, false)["basarili"], true);
-    const std::string id = izleyici.cagir("BaglantiIste", json::array({h.no.toStdString()}))["oturumKimligi"];
-    ASSERT_TRUE(host.olay("BaglantiIstegi"));
-    ASSERT_EQ(host.cagir("Kabul", json::array({id}))["basarili"], true);
-    const auto kabul = izleyici.olay("BaglantiKabulEdildi");
+    const std::string id = izleyici.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}))["oturumKimligi"];
+    ASSERT_TRUE(host.olay(Olay::BaglantiIstegi));
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({id}))["basarili"], true);
+    const auto kabul = izleyici.olay(Olay::BaglantiKabulEdildi);
     ASSERT_TRUE(kabul);
     const json& turn = (*kabul)[1][0];
     const QString kullanici = QString::fromStdString(turn["username"].get<std::string>());

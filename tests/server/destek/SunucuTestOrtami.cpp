@@ -236,9 +236,9 @@ bool HubIstemcisi::kapanmaBekle(int ms)
 
 json HubIstemcisi::kimlikKanitla(const TestCihazi& c, bool cihaz)
 {
-    const json soru = cagir("KimlikSorusuAl", json::array({c.no.toStdString()}));
+    const json soru = cagir(Yontem::KimlikSorusuAl, json::array({c.no.toStdString()}));
     const QString imza = c.imzala(QString::fromStdString(soru.get<std::string>()));
-    return cagir(cihaz ? "CihazKimlikDogrula" : "IstemciKimlikDogrula", json::array({imza.toStdString()}));
+    return cagir(cihaz ? Yontem::CihazKimlikDogrula : Yontem::IstemciKimlikDogrula, json::array({imza.toStdString()}));
 }
 
 void HubIstemcisi::kopar()

@@ -4,6 +4,7 @@
 // registered test devices with libsodium keys.
 
 #include "Saat.h"
+#include "protokol/HubSozlesmesi.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,11 @@ class SinyalHub;
 struct SunucuAyarlari;
 
 using json = nlohmann::ordered_json;
+
+// The hub's method, event and code names, from the contract the app uses.
+namespace Yontem = HubSozlesmesi::Yontem;
+namespace Olay = HubSozlesmesi::Olay;
+namespace Kod = HubSozlesmesi::Kod;
 
 // Runs the event loop until the condition holds or the time is up.
 bool bekle(const std::function<bool()>& kosul, int ms = 5000);
