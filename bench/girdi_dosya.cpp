@@ -18,13 +18,12 @@
 
 #include "DosyaGonderici.h"
 #include "OturumDuzenegi.h"
-#include "XvfbBaslatici.h"
+#include "XvfbEkrani.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -58,13 +57,13 @@ int arguman(int argc, char** argv, const char* ad, int varsayilan) {
 int main(int argc, char** argv) {
   const int ornek = arguman(argc, argv, "--ornek", 200);
   const int mib = arguman(argc, argv, "--mib", 256);
-  QTemporaryDir dizin;
-  QProcess xvfb;
-  const QString ekran = xvfbBaslat(xvfb, dizin.path(), OturumDuzenegi::genislik, OturumDuzenegi::yukseklik);
-  if (ekran.isEmpty() || !monitorleriTanimla(ekran, OturumDuzenegi::monitorler())) {
+  XvfbEkrani xvfb({.genislik = OturumDuzenegi::genislik, .yukseklik = OturumDuzenegi::yukseklik,
+                   .monitorler = OturumDuzenegi::monitorler(), .baglan = false});
+  if (!xvfb.hazir()) {
     std::fprintf(stderr, "no private X display\n");
     return 1;
   }
+  const QString ekran = xvfb.ad();
   qputenv("DISPLAY", ekran.toLatin1());
   qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication uygulama(argc, argv);
@@ -153,7 +152,6 @@ int main(int argc, char** argv) {
         dosyaTamam ? "true" : "false");
     if (fare.empty() || tus.empty() || !dosyaTamam) sonuc = 1;
   }
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
+  xvfb.durdur();
   return sonuc;
 }

@@ -18,7 +18,7 @@
 // Run: build/bench/webrtc_gecikme [--ornek 60] [--sure 10] [--codec H264|VP8]
 // The last line of the output is one JSON object with all figures.
 #include "LoopbackPeers.h"
-#include "XvfbDisplay.h"
+#include "XvfbEkrani.h"
 
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
@@ -152,13 +152,12 @@ int main(int argc, char** argv) {
     if (args[i] == QLatin1String("--codec")) codec = args[i + 1].toUpper();
   }
 
-  XvfbDisplay screen(kWidth, kHeight);
-  if (!screen.ready()) {
+  XvfbEkrani screen(kWidth, kHeight);
+  if (!screen.hazir()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;
   }
-  Display* x = XOpenDisplay(screen.name().toLatin1().constData());
-  if (!x) return 1;
+  Display* x = screen.dpy();
   const Window root = DefaultRootWindow(x);
   GC gc = XCreateGC(x, root, 0, nullptr);
   auto fill = [&](QRgb c) {
@@ -177,7 +176,7 @@ int main(int argc, char** argv) {
   source.height = kHeight;
   source.maxFps = 30;
   source.drawCursor = false;
-  source.display = screen.name();
+  source.display = screen.ad();
   peers.sender().addScreenSource(source);
 
   QImage lastFrame;
@@ -292,6 +291,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   XFreeGC(x, gc);
-  XCloseDisplay(x);
   return latencies.empty() ? 1 : 0;
 }

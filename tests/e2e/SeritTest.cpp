@@ -27,8 +27,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-int hataYoksay(Display*, XErrorEvent*) { return 0; }
-
 // Every app of this run has its own profile, named as its folders.
 struct Uygulama : UygulamaSureci {
   Uygulama(const QString& ad, const QString& ekran, const QString& kok, const QStringList& argumanlar,
@@ -37,16 +35,10 @@ struct Uygulama : UygulamaSureci {
 };
 
 
-// Asks the window manager of a display about its client windows.
+// Asks the window manager of a display about its client windows, over the display's own connection.
 class Pencereler {
  public:
-  explicit Pencereler(const QString& ekran) {
-    XSetErrorHandler(hataYoksay);
-    _d = XOpenDisplay(ekran.toLatin1().constData());
-  }
-  ~Pencereler() {
-    if (_d) XCloseDisplay(_d);
-  }
+  explicit Pencereler(const XvfbEkrani& ekran) : _d(ekran.dpy()) {}
   bool hazir() const { return _d; }
 
   // Client windows of the window manager whose title is exactly `baslik`.
@@ -252,7 +244,7 @@ struct HostEkrani {
     wm.setStandardOutputFile(QProcess::nullDevice());
     wm.start("openbox", {"--sm-disable"});
     if (!wm.waitForStarted(5000)) return false;
-    p = std::make_unique<Pencereler>(x.ad());
+    p = std::make_unique<Pencereler>(x);
     // The manager is up once it has published its work area.
     return p->hazir() && ::bekle([&] { return !p->calismaAlani().isEmpty(); }, 10000);
   }

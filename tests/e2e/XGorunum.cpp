@@ -1,44 +1,23 @@
 #include "XGorunum.h"
 
-#include "XvfbBaslatici.h"
-
-#include <QFile>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace {
-Display* d(void* p) { return static_cast<Display*>(p); }
-int hataYoksay(Display*, XErrorEvent*) { return 0; }
-}  // namespace
-
-XGorunum::XGorunum(int genislik, int yukseklik) : _w(genislik), _h(yukseklik) {
-  _ad = xvfbBaslat(_sunucu, _dizin.path(), genislik, yukseklik);
-  if (_ad.isEmpty()) return;
-  XSetErrorHandler(hataYoksay);
-  _baglanti = XOpenDisplay(_ad.toLatin1().constData());
-}
-
-XGorunum::~XGorunum() {
-  if (_baglanti) XCloseDisplay(d(_baglanti));
-  _sunucu.terminate();
-  if (!_sunucu.waitForFinished(5000)) _sunucu.kill();
-  _sunucu.waitForFinished(2000);
-}
-
 QImage XGorunum::goruntu() {
-  Display* x = d(_baglanti);
-  XImage* g = XGetImage(x, DefaultRootWindow(x), 0, 0, _w, _h, AllPlanes, ZPixmap);
+  Display* x = dpy();
+  const int w = genislik(), h = yukseklik();
+  XImage* g = XGetImage(x, DefaultRootWindow(x), 0, 0, w, h, AllPlanes, ZPixmap);
   if (!g) return {};
-  QImage sonuc(_w, _h, QImage::Format_RGB32);
-  for (int y = 0; y < _h; ++y)
-    for (int xx = 0; xx < _w; ++xx) sonuc.setPixel(xx, y, XGetPixel(g, xx, y) | 0xFF000000u);
+  QImage sonuc(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int xx = 0; xx < w; ++xx) sonuc.setPixel(xx, y, XGetPixel(g, xx, y) | 0xFF000000u);
   XDestroyImage(g);
   return sonuc;
 }
 
 std::optional<unsigned long> XGorunum::_bul(const QString& onek) {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   Window kok = 0, ust = 0, *cocuklar = nullptr;
   unsigned adet = 0;
   if (!XQueryTree(x, DefaultRootWindow(x), &kok, &ust, &cocuklar, &adet)) return std::nullopt;
@@ -64,7 +43,7 @@ std::optional<unsigned long> XGorunum::_bul(const QString& onek) {
 std::optional<QRect> XGorunum::pencere(const QString& onek) {
   const auto p = _bul(onek);
   if (!p) return std::nullopt;
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   XWindowAttributes oz{};
   XGetWindowAttributes(x, *p, &oz);
   int kx = 0, ky = 0;
@@ -75,28 +54,17 @@ std::optional<QRect> XGorunum::pencere(const QString& onek) {
 
 bool XGorunum::kapat(const QString& onek) {
   const auto p = _bul(onek);
-  if (!p) return false;
-  Display* x = d(_baglanti);
-  XEvent olay{};
-  olay.xclient.type = ClientMessage;
-  olay.xclient.window = *p;
-  olay.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  olay.xclient.format = 32;
-  olay.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  olay.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, *p, False, NoEventMask, &olay);
-  XFlush(x);
-  return true;
+  return p && kapatIste(*p);
 }
 
 void XGorunum::fareTasi(int px, int py) {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
   XFlush(x);
 }
 
 void XGorunum::tikla(int dugme) {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   XTestFakeButtonEvent(x, dugme, True, CurrentTime);
   XFlush(x);
   XTestFakeButtonEvent(x, dugme, False, CurrentTime);
@@ -104,7 +72,7 @@ void XGorunum::tikla(int dugme) {
 }
 
 void XGorunum::tus(const char* keysymAdi) {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   const KeyCode kod = XKeysymToKeycode(x, XStringToKeysym(keysymAdi));
   if (kod == 0) return;
   XTestFakeKeyEvent(x, kod, True, CurrentTime);
@@ -125,11 +93,12 @@ void XGorunum::yaz(const QString& metin) {
 }
 
 void XGorunum::desenGoster() {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
+  const int w = genislik(), h = yukseklik();
   XSetWindowAttributes oz{};
   oz.override_redirect = True;
   oz.background_pixel = 0;
-  _desen = XCreateWindow(x, DefaultRootWindow(x), 0, 0, _w, _h, 0, CopyFromParent, InputOutput, CopyFromParent,
+  _desen = XCreateWindow(x, DefaultRootWindow(x), 0, 0, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWOverrideRedirect | CWBackPixel, &oz);
   XMapRaised(x, _desen);
   XSync(x, False);
@@ -137,14 +106,14 @@ void XGorunum::desenGoster() {
   const unsigned long renkler[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
   for (int i = 0; i < 4; ++i) {
     XSetForeground(x, gc, renkler[i]);
-    XFillRectangle(x, _desen, gc, (i % 2) * _w / 2, (i / 2) * _h / 2, _w / 2, _h / 2);
+    XFillRectangle(x, _desen, gc, (i % 2) * w / 2, (i / 2) * h / 2, w / 2, h / 2);
   }
   XFreeGC(x, gc);
   XSync(x, False);
 }
 
 QPoint XGorunum::imlec() {
-  Display* x = d(_baglanti);
+  Display* x = dpy();
   Window kok = 0, cocuk = 0;
   int kx = 0, ky = 0, px = 0, py = 0;
   unsigned maske = 0;

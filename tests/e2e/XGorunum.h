@@ -1,20 +1,18 @@
 #pragma once
-// A private Xvfb display for end-to-end runs: start, screenshot, XTest input,
-// and finding or closing top-level windows by title.
+// A private Xvfb display for end-to-end runs: screenshot, XTest input, and
+// finding or closing top-level windows by title.
+#include "XvfbEkrani.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QTemporaryDir>
 #include <optional>
 
-class XGorunum {
+class XGorunum : public XvfbEkrani {
  public:
-  XGorunum(int genislik, int yukseklik);
-  ~XGorunum();
-  bool hazir() const { return _baglanti != nullptr; }
-  QString ad() const { return _ad; }
+  XGorunum(int genislik, int yukseklik)
+      : XvfbEkrani(Secenekler{.genislik = genislik, .yukseklik = yukseklik, .hatalariYoksay = true}) {}
 
   QImage goruntu();
   // Geometry (root coordinates) of the first mapped top-level window whose title starts with `onek`.
@@ -31,11 +29,6 @@ class XGorunum {
   void desenGoster();
 
  private:
-  QTemporaryDir _dizin;
-  QProcess _sunucu;
-  QString _ad;
-  void* _baglanti = nullptr;
   unsigned long _desen = 0;
-  int _w, _h;
   std::optional<unsigned long> _bul(const QString& onek);
 };

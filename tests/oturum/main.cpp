@@ -2,21 +2,19 @@
 // reference server, a host that captures and injects on that display, a viewer
 // in the same process, and an independent X client that watches what arrives.
 #include "OturumDuzenegi.h"
-#include "XGozlemci.h"
-#include "XvfbBaslatici.h"
+#include "XvfbEkrani.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  QTemporaryDir dizin;
-  QProcess xvfb;
-  const QString ekran = xvfbBaslat(xvfb, dizin.path(), OturumDuzenegi::genislik, OturumDuzenegi::yukseklik);
-  if (ekran.isEmpty() || !monitorleriTanimla(ekran, OturumDuzenegi::monitorler())) {
+  XvfbEkrani xvfb({.genislik = OturumDuzenegi::genislik, .yukseklik = OturumDuzenegi::yukseklik,
+                   .monitorler = OturumDuzenegi::monitorler(), .baglan = false});
+  if (!xvfb.hazir()) {
     fprintf(stderr, "private X display with two monitors did not come up\n");
     return 1;
   }
+  const QString ekran = xvfb.ad();
   // The host captures, injects and reads the clipboard on this display, as a desktop session would.
   qputenv("DISPLAY", ekran.toLatin1());
   qputenv("QT_QPA_PLATFORM", "xcb");
@@ -27,7 +25,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     sonuc = RUN_ALL_TESTS();
   }
-  xvfb.terminate();
-  xvfb.waitForFinished(5000);
+  xvfb.durdur();
   return sonuc;
 }

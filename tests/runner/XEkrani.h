@@ -1,18 +1,13 @@
 #pragma once
 // A private Xvfb display for the runner's processes, and the few Xlib calls
 // the tests need to look at and close their windows.
-#include <QProcess>
-#include <QString>
-#include <QTemporaryDir>
+#include "XvfbEkrani.h"
 
 #include <optional>
 
-class XEkrani {
+class XEkrani : public XvfbEkrani {
  public:
-  XEkrani();
-  ~XEkrani();
-  bool hazir() const { return _baglanti != nullptr; }
-  QString ad() const { return _ad; }  // ":N"
+  XEkrani() : XvfbEkrani(Secenekler{.genislik = 1280, .yukseklik = 1024, .hatalariYoksay = true}) {}
 
   enum class Durum { Yok, Gizli, Gorunur };
   // The top-level window titled "Zelvano" of process `pid`.
@@ -21,9 +16,5 @@ class XEkrani {
   bool kapat(qint64 pid);
 
  private:
-  QTemporaryDir _dizin;
-  QProcess _sunucu;
-  QString _ad;
-  void* _baglanti = nullptr;  // Display*
   std::optional<unsigned long> pencere(qint64 pid);
 };

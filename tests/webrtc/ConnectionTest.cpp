@@ -2,7 +2,7 @@
 // cannot be reached, operations that a close cuts short, and the rules that
 // turn silence into disconnected / failed.
 #include "LoopbackPeers.h"
-#include "XvfbDisplay.h"
+#include "XvfbEkrani.h"
 
 #include "webrtc/ConnectionLiveness.h"
 #include "webrtc/DataChannel.h"
@@ -77,20 +77,20 @@ TEST(ConnectionLiveness, SilenceAndGoodbyesTurnIntoDisconnectedAndFailed) {
 
 namespace {
 
-ScreenSource wholeScreen(const XvfbDisplay& x) {
+ScreenSource wholeScreen(const XvfbEkrani& x) {
   ScreenSource s;
   s.width = 320;
   s.height = 240;
-  s.display = x.name();
+  s.display = x.ad();
   return s;
 }
 
 }  // namespace
 
 TEST(Connection, CloseOnEitherSideMovesTheOtherOnInBoundedTime) {
-  XvfbDisplay x;
-  ASSERT_TRUE(x.ready());
-  x.fill(QRect(0, 0, 1280, 720), Qt::gray);
+  XvfbEkrani x;
+  ASSERT_TRUE(x.hazir());
+  x.boya(QRect(0, 0, 1280, 720), Qt::gray);
   for (const bool closeSender : {true, false}) {
     SCOPED_TRACE(closeSender ? "sender closes" : "receiver closes");
     Configuration fast;
@@ -205,8 +205,8 @@ TEST(Connection, DestroyingTheConnectionFailsTheOperationInFlight) {
 }
 
 TEST(Connection, DestroyingConnectedPeersReturnsPromptly) {
-  XvfbDisplay x;
-  ASSERT_TRUE(x.ready());
+  XvfbEkrani x;
+  ASSERT_TRUE(x.hazir());
   auto peers = std::make_unique<LoopbackPeers>();
   peers->sender().createDataChannel("kontrol");
   peers->sender().addScreenSource(wholeScreen(x));

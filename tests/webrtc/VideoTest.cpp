@@ -2,7 +2,7 @@
 // other: what arrives, which codec, switching the rectangle, statistics and
 // frame dropping.
 #include "LoopbackPeers.h"
-#include "XvfbDisplay.h"
+#include "XvfbEkrani.h"
 
 #include "webrtc/Sdp.h"
 
@@ -52,9 +52,9 @@ Stats statsOf(PeerConnection& pc) {
 
 class Video : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { display = std::make_unique<XvfbDisplay>(1280, 720); }
+  static void SetUpTestSuite() { display = std::make_unique<XvfbEkrani>(1280, 720); }
   static void TearDownTestSuite() { display.reset(); }
-  void SetUp() override { ASSERT_TRUE(display && display->ready()) << "Xvfb did not start"; }
+  void SetUp() override { ASSERT_TRUE(display && display->hazir()) << "Xvfb did not start"; }
 
   static ScreenSource source(int x, int y, int w, int h) {
     ScreenSource s;
@@ -62,21 +62,21 @@ class Video : public ::testing::Test {
     s.y = y;
     s.width = w;
     s.height = h;
-    s.display = display->name();
+    s.display = display->ad();
     s.drawCursor = false;
     return s;
   }
 
-  static std::unique_ptr<XvfbDisplay> display;
+  static std::unique_ptr<XvfbEkrani> display;
 };
-std::unique_ptr<XvfbDisplay> Video::display;
+std::unique_ptr<XvfbEkrani> Video::display;
 
 }  // namespace
 
 TEST_F(Video, ReceiverShowsTheCapturedPicture) {
   // Left half and right half differ, so a mirrored or shifted picture fails.
-  display->fill(QRect(0, 0, 320, 360), QColor(220, 40, 40));
-  display->fill(QRect(320, 0, 320, 360), QColor(40, 60, 220));
+  display->boya(QRect(0, 0, 320, 360), QColor(220, 40, 40));
+  display->boya(QRect(320, 0, 320, 360), QColor(40, 60, 220));
   LoopbackPeers peers;
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
@@ -89,7 +89,7 @@ TEST_F(Video, ReceiverShowsTheCapturedPicture) {
   EXPECT_TRUE(frames.last.format() == QImage::Format_RGB32);
 
   // A change on the screen shows up.
-  display->fill(QRect(0, 0, 640, 360), QColor(30, 200, 60));
+  display->boya(QRect(0, 0, 640, 360), QColor(30, 200, 60));
   EXPECT_TRUE(frames.waitFor(QColor(30, 200, 60), {0.25, 0.5}));
   EXPECT_TRUE(frames.waitFor(QColor(30, 200, 60), {0.75, 0.5}));
 }
@@ -108,7 +108,7 @@ TEST_F(Video, TheAnswerChoosesTheCodec) {
       {{"H264"}, "H264"},
   };
   const QColor color(200, 180, 30);
-  display->fill(QRect(0, 0, 1280, 720), color);
+  display->boya(QRect(0, 0, 1280, 720), color);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.receiverCodecs.join(',').toStdString());
     Configuration receiving;
@@ -138,7 +138,7 @@ TEST_F(Video, TheAnswerChoosesTheCodec) {
 }
 
 TEST_F(Video, CandidatesCarryTheOffersMidAndOnlyLoopback) {
-  display->fill(QRect(0, 0, 1280, 720), Qt::white);
+  display->boya(QRect(0, 0, 1280, 720), Qt::white);
   LoopbackPeers peers;
   peers.sender().createDataChannel("kontrol");
   peers.sender().addScreenSource(source(0, 0, 320, 240));
@@ -156,8 +156,8 @@ TEST_F(Video, CandidatesCarryTheOffersMidAndOnlyLoopback) {
 }
 
 TEST_F(Video, ReplacingTheSourceSwitchesTheRectangleWithoutRenegotiation) {
-  display->fill(QRect(0, 0, 640, 360), QColor(230, 30, 30));
-  display->fill(QRect(640, 360, 640, 360), QColor(30, 30, 230));
+  display->boya(QRect(0, 0, 640, 360), QColor(230, 30, 30));
+  display->boya(QRect(640, 360, 640, 360), QColor(30, 30, 230));
   LoopbackPeers peers;
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
@@ -183,7 +183,7 @@ TEST_F(Video, ReplacingTheSourceSwitchesTheRectangleWithoutRenegotiation) {
 }
 
 TEST_F(Video, StatisticsReportBothDirections) {
-  display->fill(QRect(0, 0, 1280, 720), QColor(90, 90, 90));
+  display->boya(QRect(0, 0, 1280, 720), QColor(90, 90, 90));
   LoopbackPeers peers;
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
@@ -254,7 +254,7 @@ TEST_F(Video, StatisticsReportBothDirections) {
 }
 
 TEST_F(Video, ASlowConsumerGetsTheNewestFrameNotABacklog) {
-  display->fill(QRect(0, 0, 1280, 720), QColor(250, 250, 250));
+  display->boya(QRect(0, 0, 1280, 720), QColor(250, 250, 250));
   LoopbackPeers peers;
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
@@ -273,7 +273,7 @@ TEST_F(Video, ASlowConsumerGetsTheNewestFrameNotABacklog) {
   // Frames keep coming 30 times a second meanwhile. Were they queued, the
   // change would show only after the backlog; it shows within a couple of
   // deliveries.
-  display->fill(QRect(0, 0, 1280, 720), QColor(10, 10, 10));
+  display->boya(QRect(0, 0, 1280, 720), QColor(10, 10, 10));
   const int before = slow;
   ASSERT_TRUE(frames.waitFor(QColor(10, 10, 10), {0.5, 0.5}, 5000));
   EXPECT_LE(slow - before, 3);
@@ -281,7 +281,7 @@ TEST_F(Video, ASlowConsumerGetsTheNewestFrameNotABacklog) {
 }
 
 TEST_F(Video, AKeyFrameRequestFromTheReceiverReachesTheEncoder) {
-  display->fill(QRect(0, 0, 1280, 720), QColor(60, 120, 180));
+  display->boya(QRect(0, 0, 1280, 720), QColor(60, 120, 180));
   LoopbackPeers peers;
   peers.sender().addScreenSource(source(0, 0, 640, 360));
   Frames frames;
