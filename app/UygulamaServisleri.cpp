@@ -22,7 +22,7 @@ UygulamaServisleri::UygulamaServisleri(Ayarlar& a, HostServisi* h, Goruntuleyici
   h->setParent(this);
 
   // The host is busy while this copy views another device.
-  h->disaBaglanti = [g] { return g->goruntuleyici != nullptr; };
+  h->disaBaglanti = [g] { return g->acikMi(); };
   // An outgoing connection needs the host online and free, with its identity.
   g->baglanmaKimligi = [h]() -> std::optional<CihazKimligi> {
     if (!h->kimlik || h->durum != HostDurum::cevrimici || h->aktifOturum || h->istek) return std::nullopt;

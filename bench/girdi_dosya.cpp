@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "session did not come up: %s\n", qPrintable(neden));
       return 1;
     }
-    d.host->dosyaIzniDegistir(true);
+    d.host->oturum()->dosyaIzniDegistir(true);
 
     // Pointer: alternate between two points per sample so every move is a real move.
     std::vector<double> fare, tus;

@@ -12,7 +12,10 @@ BUILD=${ZELVANO_BUILD:-$KOK/build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 JOBS=${ZELVANO_JOBS:-$(nproc)}
 
-cmake -S "$KOK" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI builds with warnings as errors.
+UYARI_HATA=OFF
+if [ -n "${CI:-}" ]; then UYARI_HATA=ON; fi
+cmake -S "$KOK" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANO_UYARI_HATA=$UYARI_HATA
 cmake --build "$BUILD" -j "$JOBS"
 
 # Screens render off-screen unless a test starts its own X server.

@@ -259,7 +259,8 @@ QList<QWidget*> KompaktPanel::siradakiKutular() const {
 
 void KompaktPanel::yenile() {
   _ust->yenile();
-  const auto& l = _host.lazerKonumu;
+  const GelenOturum* gelen = _host.oturum();
+  const auto l = gelen ? gelen->lazerKonumu : std::nullopt;
   _lazer->konumAyarla(l ? std::optional<QPointF>(QPointF(l->first, l->second)) : std::nullopt);
   _lazer->raise();
   // Each box lives as long as its condition holds, so the session box keeps its own start time.
@@ -274,8 +275,9 @@ void KompaktPanel::yenile() {
   if (!sorunVar) sok(_sorun);
   if (_host.aktifOturum && !_oturum) _oturum = new OturumKutusu(_host, _kutular);
   if (!_host.aktifOturum) sok(_oturum);
-  if (_host.kisitsizIsteyen && !_kisitsiz) _kisitsiz = new KisitsizIstekKarti(_host, _kutular);
-  if (!_host.kisitsizIsteyen) sok(_kisitsiz);
+  const bool kisitsizVar = gelen && gelen->kisitsizIsteyen;
+  if (kisitsizVar && !_kisitsiz) _kisitsiz = new KisitsizIstekKarti(_host, _kutular);
+  if (!kisitsizVar) sok(_kisitsiz);
   const bool istekVar = _host.istek && _host.istek->dogrulandi;
   if (_istek && (!istekVar || _istek->oturumKimligi() != _host.istek->oturumKimligi)) sok(_istek);
   if (istekVar && !_istek) _istek = new IstekKarti(_host, _host.yetenekler().kontrol, _kutular);

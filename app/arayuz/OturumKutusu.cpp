@@ -143,7 +143,9 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
     dikey->addWidget(anahtarSatiri(t("Fare ve klavye kontrolü"), _kontrol,
                                    new QLabel(t("Kapatırsanız karşı taraf yalnız izleyebilir. Pano paylaşımı da bu izne bağlıdır."), w),
                                    w));
-    connect(_kontrol, &QAbstractButton::clicked, this, [this](bool acik) { _host.kontrolIzniDegistir(acik); });
+    connect(_kontrol, &QAbstractButton::clicked, this, [this](bool acik) {
+      if (GelenOturum* o = _host.oturum()) o->kontrolIzniDegistir(acik);
+    });
   }
   if (_host.yetenekler().dosya) {
     _dosya = new IzinAnahtari(w);
@@ -151,7 +153,9 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
     _dosyaAciklama = new QLabel(w);
     _dosyaAciklama->setObjectName(QStringLiteral("dosyaAciklamasi"));
     dikey->addWidget(anahtarSatiri(t("Dosya alımı"), _dosya, _dosyaAciklama, w));
-    connect(_dosya, &QAbstractButton::clicked, this, [this](bool acik) { _host.dosyaIzniDegistir(acik); });
+    connect(_dosya, &QAbstractButton::clicked, this, [this](bool acik) {
+      if (GelenOturum* o = _host.oturum()) o->dosyaIzniDegistir(acik);
+    });
   }
 
   _dosyaSatiri = new QWidget(w);
@@ -203,6 +207,7 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
 
 void OturumKutusu::yenile() {
   const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
+  const GelenOturum* gelen = _host.oturum();
   if (o.oturum != _oturum) {
     // A new session starts its own count.
     _oturum = o.oturum;
@@ -214,15 +219,15 @@ void OturumKutusu::yenile() {
   _ad->setText(o.istemciAdi);
   _personelRozeti->setVisible(o.personelMi);
   _onaysizRozeti->setVisible(o.katilimsiz);
-  if (_kontrol) _kontrol->setChecked(_host.kontrolIzni);
+  if (_kontrol) _kontrol->setChecked(gelen && gelen->kontrolIzni);
   if (_dosya) {
-    _dosya->setChecked(_host.dosyaIzni);
+    _dosya->setChecked(gelen && gelen->dosyaIzni);
     _dosya->setEnabled(o.dosyaIzinli);
     _dosyaAciklama->setText(o.dosyaIzinli
                                 ? t("Gönderilen dosyalar İndirilenler\\{0} klasörüne kaydedilir.", {QStringLiteral("Zelvano")})
                                 : t("Bağlananın planı dosya göndermeyi içermiyor."));
   }
-  const DosyaAlici* alici = _host.dosyaAlicisi.data();
+  const DosyaAlici* alici = gelen ? gelen->dosyaAlicisi.data() : nullptr;
   const std::optional<double> oran = alici ? alici->ilerleme() : std::nullopt;
   _dosyaSatiri->setVisible(oran.has_value());
   if (oran) {
@@ -274,7 +279,8 @@ KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
 }
 
 void KisitsizIstekKarti::yenile() {
-  const QString ad = _host.kisitsizIsteyen.value_or(QString());
+  const GelenOturum* o = _host.oturum();
+  const QString ad = o ? o->kisitsizIsteyen.value_or(QString()) : QString();
   _metin->setText(QStringLiteral("<b>%1</b>%2").arg(ad.toHtmlEscaped(),
                                                     t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped()));
 }

@@ -112,7 +112,8 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
   // Refusing elevation is answered here; granting it (a restart with administrator rights) and both
   // answers to unattended access are not part of this build yet.
   connect(_reddet, &QPushButton::clicked, this, [this] {
-    if (!_host.kisitsizIsteyen && _host.yukseltmeIsteyen) _host.yukseltmeyiReddet();
+    GelenOturum* o = _host.oturum();
+    if (o && !o->kisitsizIsteyen && o->yukseltmeIsteyen) o->yukseltmeyiReddet();
   });
   _izinVer->setEnabled(false);
   dugmeler->addWidget(_reddet);
@@ -122,24 +123,26 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
 }
 
 void SeritIstekSatiri::yenile() {
-  if (_host.kisitsizIsteyen) {
+  const GelenOturum* o = _host.oturum();
+  if (!o) return;
+  if (o->kisitsizIsteyen) {
     _reddet->setEnabled(false);
     _baslik->setText(t("Erişim yetkisi isteği"));
     _metin->setText(QStringLiteral("<b>%1</b>%2 %3")
-                        .arg(_host.kisitsizIsteyen->toHtmlEscaped(),
+                        .arg(o->kisitsizIsteyen->toHtmlEscaped(),
                              t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped(),
                              t("İzin verirseniz bu kişinin hesabı parola girmeden bağlanabilir ve {0} bilgisayar açılınca "
                                "kendiliğinden başlar (Windows yönetici onayı sorulur). Bağlantılar sırasında ekranın üstünde "
                                "uyarı şeridi her zaman görünür. Bu izni istediğiniz an Ayarlar'dan kaldırabilirsiniz.",
                                {QStringLiteral("Zelvano")})
                                  .toHtmlEscaped()));
-  } else if (_host.yukseltmeIsteyen) {
+  } else if (o->yukseltmeIsteyen) {
     _reddet->setEnabled(true);
     _baslik->setText(t("Yönetici izni isteği"));
     _metin->setText(t("{0} yönetici olarak çalışan pencereleri (ör. kurulum, Görev Yöneticisi) kontrol etmek istiyor. {1} "
                       "yönetici olarak yeniden başlar; bağlantı kısa süre kesilir ve aynı parolayla yeniden kurulur. Windows "
                       "ayrıca onay soracak.",
-                      {*_host.yukseltmeIsteyen, QStringLiteral("Zelvano")})
+                      {*o->yukseltmeIsteyen, QStringLiteral("Zelvano")})
                         .toHtmlEscaped());
   }
 }
@@ -191,13 +194,17 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
   if (_host.yetenekler().kontrol) {
     _kontrol = seritDugmesi(QString(), QStringLiteral("seritKontrol"), hayaletStil(), _cubuk);
     _kontrol->setIconSize(QSize(16, 16));
-    connect(_kontrol, &QPushButton::clicked, this, [this] { _host.kontrolIzniDegistir(!_host.kontrolIzni); });
+    connect(_kontrol, &QPushButton::clicked, this, [this] {
+      if (GelenOturum* o = _host.oturum()) o->kontrolIzniDegistir(!o->kontrolIzni);
+    });
     satir->addWidget(_kontrol);
   }
   if (_host.yetenekler().dosya) {
     _dosya = seritDugmesi(QString(), QStringLiteral("seritDosya"), hayaletStil(), _cubuk);
     _dosya->setIconSize(QSize(16, 16));
-    connect(_dosya, &QPushButton::clicked, this, [this] { _host.dosyaIzniDegistir(!_host.dosyaIzni); });
+    connect(_dosya, &QPushButton::clicked, this, [this] {
+      if (GelenOturum* o = _host.oturum()) o->dosyaIzniDegistir(!o->dosyaIzni);
+    });
     satir->addWidget(_dosya);
   }
   _kesVeBildir = seritDugmesi(t("Kes ve bildir"), QStringLiteral("seritKesVeBildir"),
@@ -239,11 +246,13 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
 }
 
 int OturumSeridi::istenenYukseklik() const {
-  return cubukYuksekligi + (_host.kisitsizIsteyen || _host.yukseltmeIsteyen ? istekYuksekligi : 0);
+  const GelenOturum* o = _host.oturum();
+  return cubukYuksekligi + (o && (o->kisitsizIsteyen || o->yukseltmeIsteyen) ? istekYuksekligi : 0);
 }
 
 void OturumSeridi::yenile() {
   const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
+  const GelenOturum* gelen = _host.oturum();
   const QString durum = (o.bagli ? t("Ekranınız paylaşılıyor") : t("Bağlanılıyor…")) + QStringLiteral("  ·  ");
   // The name is cut with an ellipsis when the bar is too narrow for it.
   const int yer = std::max(30, _durum->width() - _durum->fontMetrics().horizontalAdvance(durum));
@@ -252,7 +261,7 @@ void OturumSeridi::yenile() {
   _anahtar->setVisible(o.katilimsiz);
   _sure->setText(_sureMetni(o.baglandiZamani, OturumKutusu::saat->simdi()));
   if (_kontrol) {
-    const bool acik = _host.kontrolIzni;
+    const bool acik = gelen && gelen->kontrolIzni;
     _kontrol->setIcon(SimgeGorunumu::ikon(acik ? Simge::fare : Simge::goz, 16, acik ? kSeritYazi : QColor(Qt::white),
                                           layoutDirection()));
     _kontrol->setToolTip(acik ? t("Kontrolü kapat (yalnız izlesin)") : t("Kontrole izin ver"));
@@ -261,13 +270,13 @@ void OturumSeridi::yenile() {
   }
   if (_dosya) {
     _dosya->setVisible(o.dosyaIzinli);
-    const bool acik = _host.dosyaIzni;
+    const bool acik = gelen && gelen->dosyaIzni;
     _dosya->setIcon(SimgeGorunumu::ikon(Simge::dosya, 16, acik ? kSeritYazi : QColor(Qt::white), layoutDirection()));
     _dosya->setToolTip(acik ? t("Dosya alımını kapat") : t("Dosya alımına izin ver"));
     _dosya->setAccessibleName(_dosya->toolTip());
     _dosya->setStyleSheet(acik ? hayaletStil() : vurguStil());
   }
-  const DosyaAlici* alici = _host.dosyaAlicisi.data();
+  const DosyaAlici* alici = gelen ? gelen->dosyaAlicisi.data() : nullptr;
   const std::optional<double> oran = alici ? alici->ilerleme() : std::nullopt;
   _ilerleme->setVisible(oran.has_value());
   if (oran) {
@@ -276,7 +285,7 @@ void OturumSeridi::yenile() {
     _ilerleme->setToolTip(t("Alınıyor: {0}", {alici->ad().value_or(QString())}));
     _ilerleme->raise();
   }
-  const bool istekVar = _host.kisitsizIsteyen || _host.yukseltmeIsteyen;
+  const bool istekVar = gelen && (gelen->kisitsizIsteyen || gelen->yukseltmeIsteyen);
   _istek->setVisible(istekVar);
   if (istekVar) _istek->yenile();
   _boyutUygula();

@@ -5,9 +5,11 @@
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
 #include "platform/Platform.h"
+#include "protokol/JsonOku.h"
 #include "protokol/ParolaKaniti.h"
-#include "sinyal/IceYapilandirmasi.h"
 #include "signalr/HubConnection.h"
+#include "sinyal/HubArgumanlari.h"
+#include "sinyal/SinyalOturumu.h"
 #include "signalr/OneShot.h"
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
@@ -20,6 +22,7 @@
 #include <QUrl>
 #include <cmath>
 
+using HubSozlesmesi::argumanlar;
 using Json = nlohmann::ordered_json;
 using signalr::HubConnection;
 namespace Y = HubSozlesmesi::Yontem;
@@ -29,42 +32,8 @@ namespace O = HubSozlesmesi::Olay;
 // miscompiles them. The helpers below build arguments and texts instead.
 namespace {
 
-Json arg1(const QString& a) {
-  Json j = Json::array();
-  j.push_back(a.toStdString());
-  return j;
-}
-Json arg2(const QString& a, const QString& b) {
-  Json j = arg1(a);
-  j.push_back(b.toStdString());
-  return j;
-}
-Json arg3(const QString& a, const QString& b, const QString& c) {
-  Json j = arg2(a, b);
-  j.push_back(c.toStdString());
-  return j;
-}
-Json argJ(const QString& a, const Json& b) {
-  Json j = arg1(a);
-  j.push_back(b);
-  return j;
-}
-Json argN(const QString& a, int b) {
-  Json j = arg1(a);
-  j.push_back(b);
-  return j;
-}
-Json tekArg(const Json& a) {
-  Json j = Json::array();
-  j.push_back(a);
-  return j;
-}
-QString metinOf(const Json& m, const char* k) {
-  if (!m.is_object()) return {};
-  auto it = m.find(k);
-  return it != m.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-bool basarili(const Json& m) { return m.is_object() && m.contains("basarili") && JsonDosya::dogruMu(m["basarili"]); }
+QString metinOf(const Json& m, const char* k) { return JsonOku::metin(m, k).value_or(QString()); }
+bool basarili(const Json& m) { return JsonOku::dogruMu(m, "basarili"); }
 QString hubBaglanamadi(const QString& e) { return t("Sinyal sunucusuna bağlanılamadı: {0}", {e}); }
 QString goruntuKurulamadi(const QString& e) { return t("Görüntü bağlantısı kurulamadı: {0}", {e}); }
 qint64 simdiMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -76,12 +45,6 @@ QString jsonTuru(const Json& j) {
   if (j.is_number()) return QStringLiteral("num");
   return QStringLiteral("List");
 }
-QString adayMesaji(const QString& aday, const QString& mid, int index) {
-  return HubSozlesmesi::adayMetni(aday, mid.isEmpty() ? std::nullopt : std::optional<QString>(mid),
-                                  index >= 0 ? std::optional<int>(index) : std::nullopt)
-      .value_or(QString());
-}
-
 }  // namespace
 
 GoruntuleyiciServisi::Json GoruntuleyiciServisi::hataRaporu(const QString& kategori, const QString& mesaj,
@@ -146,7 +109,7 @@ GoruntuleyiciServisi::GoruntuleyiciServisi(CihazKimligi kimlik, QString sunucu, 
           co_await h->invoke(Y::TelemetriGonder, a);
         } catch (...) {
         }
-      }(h, argJ(*oturumKimligi, *ozet)));
+      }(h, argumanlar(*oturumKimligi, *ozet)));
     }
   });
   _siyahZamanlayici.setSingleShot(true);
@@ -156,11 +119,15 @@ GoruntuleyiciServisi::GoruntuleyiciServisi(CihazKimligi kimlik, QString sunucu, 
 GoruntuleyiciServisi::~GoruntuleyiciServisi() {
   *_canli = false;
   if (_deneme) _deneme->tamamla(false);
-  if (_pc) _pc->close();
+  if (_sinyalOturumu) _sinyalOturumu->kapat();
 }
 
 void GoruntuleyiciServisi::_gunluk(const QString& s) const {
   if (_gunlukYaz) _gunlukYaz(s);
+}
+
+webrtc::PeerConnection* GoruntuleyiciServisi::esBaglantisi() const {
+  return _sinyalOturumu ? _sinyalOturumu->esBaglantisi() : nullptr;
 }
 
 bool GoruntuleyiciServisi::_hubBagli() const { return _hub && _hub->state() == HubConnection::State::Connected; }
@@ -217,7 +184,9 @@ QCoro::Task<void> GoruntuleyiciServisi::baglan(QString numara, QString parola) {
 void GoruntuleyiciServisi::_olaylariBagla(HubConnection* h) {
   h->on(O::DogrulamaMesaji, [this](const Json& a) { HataKancalari::arkaplanda(_dogrulamaMesaji(a)); });
   h->on(O::BaglantiKabulEdildi, [this](const Json& a) { HataKancalari::arkaplanda(_kabulEdildi(a)); });
-  h->on(O::Sinyal, [this](const Json& a) { HataKancalari::arkaplanda(_sinyal(a)); });
+  h->on(O::Sinyal, [this](const Json& a) {
+    if (_sinyalOturumu) HataKancalari::arkaplanda(_sinyalOturumu->sinyalAl(a));
+  });
   h->on(O::BaglantiReddedildi, [this](const Json& a) {
     if (!_buOturum(a)) return;
     const QString kod = a.size() > 1 && a[1].is_string() ? QString::fromStdString(a[1].get<std::string>()) : QString();
@@ -283,7 +252,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
         co_return;
       }
     }
-    const Json yanit = co_await h->invoke(Y::BaglantiIste, arg1(cihazNo));
+    const Json yanit = co_await h->invoke(Y::BaglantiIste, argumanlar(cihazNo));
     if (!*canli || _hub.get() != h) co_return;
     if (!basarili(yanit)) {
       QString m = metinOf(yanit, "mesaj");
@@ -306,13 +275,13 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
 
 QCoro::Task<std::optional<QString>> GoruntuleyiciServisi::_kimlikDogrula() {
   HubConnection* h = _hub.get();
-  const Json soru = co_await h->invoke(Y::KimlikSorusuAl, arg1(_kimlik.cihazNo));
+  const Json soru = co_await h->invoke(Y::KimlikSorusuAl, argumanlar(_kimlik.cihazNo));
   _gunluk(QStringLiteral("soru alındı"));
   const QString soruMetni = soru.is_string() ? QString::fromStdString(soru.get<std::string>()) : QString();
   const QString imza = co_await _kimlik.soruyuImzala(soruMetni);
   _gunluk(QStringLiteral("imzalandı; durum ") +
           QString::number(static_cast<int>(h->state())));
-  const Json yanit = co_await h->invoke(Y::IstemciKimlikDogrula, arg1(imza), std::chrono::milliseconds(sureler.kimlikMs));
+  const Json yanit = co_await h->invoke(Y::IstemciKimlikDogrula, argumanlar(imza), std::chrono::milliseconds(sureler.kimlikMs));
   _gunluk(QStringLiteral("kimlik yanıtı: ") + QString::fromStdString(yanit.dump()) + QStringLiteral(" (") + jsonTuru(yanit) +
           QStringLiteral(")"));
   if (basarili(yanit)) co_return std::nullopt;
@@ -347,7 +316,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_soruyuYanitla(QString oturum, QString s
   auto canli = _canli;
   const QString kanit = co_await ParolaKaniti::parolaYaniti(_parola, oturum, soru);
   if (_hub) {
-    const Json a = arg2(oturum, HubSozlesmesi::yanitMetni(kanit));
+    const Json a = argumanlar(oturum, HubSozlesmesi::yanitMetni(kanit));
     co_await _hub->invoke(Y::DogrulamaMesaji, a);
   }
   if (!*canli) co_return;
@@ -391,7 +360,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_oturumBitti(Json a) {
 QCoro::Task<void> GoruntuleyiciServisi::_hataBildir(QString kategori, QString mesaj, QString ayrinti) {
   if (!_hubBagli()) co_return;
   const std::optional<QString> ek = ayrinti.isEmpty() ? std::nullopt : std::optional<QString>(ayrinti);
-  const Json a = tekArg(hataRaporu(kategori, mesaj, ek, _surum, oturumKimligi));
+  const Json a = argumanlar(hataRaporu(kategori, mesaj, ek, _surum, oturumKimligi));
   try {
     co_await _hub->invoke(Y::HataBildir, a);
   } catch (...) {
@@ -427,11 +396,11 @@ QCoro::Task<void> GoruntuleyiciServisi::bitir(QString kod) {
     HubConnection* h = _hub.get();
     const auto ozet = _istatistik.oturumOzeti();
     try {
-      if (ozet && durum == GoruntuleyiciDurum::bagli) co_await h->invoke(Y::TelemetriGonder, argJ(*oturumKimligi, *ozet));
+      if (ozet && durum == GoruntuleyiciDurum::bagli) co_await h->invoke(Y::TelemetriGonder, argumanlar(*oturumKimligi, *ozet));
     } catch (...) {
     }
     try {
-      if (*canli && _hub.get() == h) co_await h->invoke(Y::Bitir, arg2(*oturumKimligi, kod));
+      if (*canli && _hub.get() == h) co_await h->invoke(Y::Bitir, argumanlar(*oturumKimligi, kod));
     } catch (...) {
     }
   }
@@ -447,12 +416,12 @@ void GoruntuleyiciServisi::dispose() {
 // ---------------------------------------------------------------- media
 
 void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
-  const webrtc::Configuration yapilandirma = HubSozlesmesi::iceYapilandirmasi(liste);
-  auto* pc = new webrtc::PeerConnection(yapilandirma, webrtc::PeerConnection::Role::Receiver, this);
-  _pc = pc;
-  _uzakTanimVar = false;
+  auto* sinyal = new SinyalOturumu(liste, webrtc::PeerConnection::Role::Receiver, oturumKimligi.value_or(QString()),
+                                   [this] { return _hub.get(); }, this);
+  _sinyalOturumu = sinyal;
+  webrtc::PeerConnection* pc = sinyal->esBaglantisi();
   connect(pc, &webrtc::PeerConnection::videoFrame, this, [this, pc](const QImage& kare) {
-    if (_pc != pc) return;
+    if (esBaglantisi() != pc) return;
     const bool ilk = !akisVar;
     akisVar = true;
     sonKare = kare;
@@ -460,7 +429,7 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
     if (ilk) emit degisti();
   });
   connect(pc, &webrtc::PeerConnection::dataChannel, this, [this, pc](webrtc::DataChannel* k) {
-    if (_pc != pc) return;
+    if (esBaglantisi() != pc) return;
     if (k->label() != QLatin1String("kontrol")) {
       if (digerKanal) digerKanal(k);
       return;
@@ -480,71 +449,19 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
     });
     if (k->state() == webrtc::DataChannel::State::Open) durumDegisti();
   });
-  connect(pc, &webrtc::PeerConnection::localIceCandidate, this,
-          [this, pc](const QString& aday, const QString& mid, int index) {
-            if (_pc != pc || aday.isEmpty() || !_hub || !oturumKimligi) return;
-            const Json a = arg3(*oturumKimligi, QStringLiteral("ice"), adayMesaji(aday, mid, index));
-            HubConnection* h = _hub.get();
-            if (h->state() != HubConnection::State::Connected) return;
-            HataKancalari::arkaplanda([](HubConnection* h, Json a) -> QCoro::Task<void> {
-              try {
-                co_await h->invoke(Y::Sinyal, a);
-              } catch (...) {
-              }
-            }(h, a));
-          });
-  connect(pc, &webrtc::PeerConnection::connectionStateChanged, this,
+  connect(sinyal, &SinyalOturumu::baglantiDurumu, this,
           [this, pc](webrtc::PeerConnection::State s) { _baglantiDurumu(pc, static_cast<int>(s)); });
-}
-
-QCoro::Task<void> GoruntuleyiciServisi::_sinyal(Json a) {
-  if (!_pc || a.size() < 3 || !a[1].is_string() || !a[2].is_string()) co_return;
-  QPointer<webrtc::PeerConnection> pc = _pc;
-  const QString tur = QString::fromStdString(a[1].get<std::string>());
-  const QString veri = QString::fromStdString(a[2].get<std::string>());
-  if (tur == QLatin1String("offer")) {
-    webrtc::SessionDescription teklif;
-    teklif.type = QStringLiteral("offer");
-    teklif.sdp = veri;
-    co_await pc->setRemoteDescription(teklif);
-    if (!pc) co_return;
-    _uzakTanimVar = true;
-    const std::vector<HubSozlesmesi::Aday> kuyruk = std::move(_bekleyenAdaylar);
-    _bekleyenAdaylar.clear();
-    for (const HubSozlesmesi::Aday& c : kuyruk) {
-      try {
-        pc->addIceCandidate(c.candidate, c.sdpMid, c.sdpMLineIndex);
-      } catch (...) {
-      }
-    }
-    const webrtc::SessionDescription yanit = co_await pc->createAnswer();
-    if (!pc) co_return;
-    co_await pc->setLocalDescription(yanit);
-    if (!pc || !_hub || !oturumKimligi) co_return;
-    co_await _hub->invoke(Y::Sinyal, arg3(*oturumKimligi, QStringLiteral("answer"), yanit.sdp));
-  } else if (tur == QLatin1String("ice")) {
-    const auto aday = HubSozlesmesi::adayCoz(veri);
-    if (!aday) co_return;
-    if (!_uzakTanimVar) {
-      _bekleyenAdaylar.push_back(*aday);
-    } else {
-      try {
-        pc->addIceCandidate(aday->candidate, aday->sdpMid, aday->sdpMLineIndex);
-      } catch (...) {
-      }
-    }
-  }
 }
 
 void GoruntuleyiciServisi::_baglantiDurumu(webrtc::PeerConnection* pc, int d) {
   const auto s = static_cast<webrtc::PeerConnection::State>(d);
   if (s == webrtc::PeerConnection::State::Connected) {
-    if (_pc != pc || durum == GoruntuleyiciDurum::bagli) return;
+    if (esBaglantisi() != pc || durum == GoruntuleyiciDurum::bagli) return;
     bagliOldu = true;
     _durumAyarla(GoruntuleyiciDurum::bagli, std::nullopt);
     _zamanlayicilariBaslat();
   } else if (s == webrtc::PeerConnection::State::Failed) {
-    if (_pc != pc) return;
+    if (esBaglantisi() != pc) return;
     if (_yenidenBaglanmali(QStringLiteral("BaglantiKurulamadi"))) {
       HataKancalari::arkaplanda(_yenidenBaglan(QStringLiteral("BaglantiKurulamadi")));
       return;
@@ -596,11 +513,12 @@ void GoruntuleyiciServisi::_zamanlayicilariBaslat() {
 }
 
 QCoro::Task<void> GoruntuleyiciServisi::_ornekAl() {
-  if (!_pc) co_return;
+  webrtc::PeerConnection* pc = esBaglantisi();
+  if (!pc) co_return;
   auto canli = _canli;
   std::optional<AnlikIstatistik> ornek;
   try {
-    ornek = co_await _istatistik.ornekle(_pc.data());
+    ornek = co_await _istatistik.ornekle(pc);
   } catch (...) {
     co_return;
   }
@@ -611,7 +529,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_ornekAl() {
     _bildirilenTur = ornek->baglantiTuru;
     if (_hubBagli()) {
       try {
-        co_await _hub->invoke(Y::BaglantiTuruBildir, argN(*oturumKimligi, _bildirilenTur));
+        co_await _hub->invoke(Y::BaglantiTuruBildir, argumanlar(*oturumKimligi, _bildirilenTur));
       } catch (...) {
       }
     }
@@ -619,9 +537,9 @@ QCoro::Task<void> GoruntuleyiciServisi::_ornekAl() {
 }
 
 QCoro::Task<void> GoruntuleyiciServisi::_siyahEkranDenetle() {
-  if (!_pc || durum != GoruntuleyiciDurum::bagli || sonKare.width() >= 1) co_return;
+  if (!esBaglantisi() || durum != GoruntuleyiciDurum::bagli || sonKare.width() >= 1) co_return;
   auto canli = _canli;
-  QPointer<webrtc::PeerConnection> pc = _pc;
+  QPointer<webrtc::PeerConnection> pc = esBaglantisi();
   std::optional<QString> sayac;
   try {
     sayac = co_await _istatistik.goruntuSayaclari(pc.data());
@@ -636,7 +554,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_siyahEkranDenetle() {
   bekleme.setSingleShot(true);
   bekleme.start(sureler.siyahOnarimMs);
   co_await bekleme;
-  if (!*canli || !pc || _pc != pc) co_return;
+  if (!*canli || !pc || esBaglantisi() != pc) co_return;
   std::optional<QString> sonra;
   try {
     sonra = co_await _istatistik.goruntuSayaclari(pc.data());
@@ -664,7 +582,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_yenidenBaglan(std::optional<QString> es
   _gunluk(QStringLiteral("karşı taraf koptu; yeniden bağlanılıyor"));
   if (eskiyiBitir && oturumKimligi && _hubBagli()) {
     try {
-      co_await _hub->invoke(Y::Bitir, arg2(*oturumKimligi, *eskiyiBitir));
+      co_await _hub->invoke(Y::Bitir, argumanlar(*oturumKimligi, *eskiyiBitir));
     } catch (...) {
     }
     if (!*canli) co_return;
@@ -674,7 +592,6 @@ QCoro::Task<void> GoruntuleyiciServisi::_yenidenBaglan(std::optional<QString> es
     if (!*canli) co_return;
     _kapandi = false;
     oturumKimligi.reset();
-    _bekleyenAdaylar.clear();
     girisEkrani = false;
     serit.reset();
     ekranlar.clear();
@@ -719,7 +636,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_sinyalGeriDondu() {
       bool kimlikTamam = true;
       if (!hesapli) kimlikTamam = !(co_await _kimlikDogrula()).has_value();
       if (*canli && kimlikTamam && _hub) {
-        const Json y = co_await _hub->invoke(Y::OturumaDon, arg1(*oturumKimligi));
+        const Json y = co_await _hub->invoke(Y::OturumaDon, argumanlar(*oturumKimligi));
         surdu = basarili(y);
       }
     } catch (...) {
@@ -750,8 +667,8 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiyiKapat() {
   _telemetriZamanlayici.stop();
   _siyahZamanlayici.stop();
   _bekleyenSoru.reset();
-  QPointer<webrtc::PeerConnection> pc = _pc;
-  _pc = nullptr;
+  QPointer<SinyalOturumu> sinyal = _sinyalOturumu;
+  _sinyalOturumu = nullptr;
   if (_kontrolKanali) {
     try {
       _kontrolKanali->close();
@@ -759,14 +676,10 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiyiKapat() {
     }
   }
   _kontrolKanali = nullptr;
-  if (pc) {
-    try {
-      pc->close();
-    } catch (...) {
-    }
-    pc->deleteLater();
+  if (sinyal) {
+    sinyal->kapat();
+    sinyal->deleteLater();
   }
-  _uzakTanimVar = false;
   kanalAcik = false;
   sinyalYenileniyor = false;
   if (_hub) {

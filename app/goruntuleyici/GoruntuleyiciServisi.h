@@ -21,6 +21,7 @@
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
 
+class SinyalOturumu;
 namespace signalr {
 class HubConnection;
 }
@@ -110,7 +111,7 @@ class GoruntuleyiciServisi : public QObject {
   static QString _hataMetni(const std::exception& e);
   bool _girdiAcik() const;
   // Whether an ICE configuration entry list of the acceptance event is usable; for tests.
-  webrtc::PeerConnection* esBaglantisi() const { return _pc.data(); }
+  webrtc::PeerConnection* esBaglantisi() const;
   signalr::HubConnection* hub() const { return _hub.get(); }
 
  signals:
@@ -125,7 +126,6 @@ class GoruntuleyiciServisi : public QObject {
   QCoro::Task<void> _soruyuYanitla(QString oturum, QString soru);
   QCoro::Task<void> _dogrulamaMesaji(Json args);
   QCoro::Task<void> _kabulEdildi(Json args);
-  QCoro::Task<void> _sinyal(Json args);
   QCoro::Task<void> _oturumBitti(Json args);
   bool _buOturum(const Json& args) const;
   QCoro::Task<void> _hataylaKapat(QString metin);
@@ -153,12 +153,10 @@ class GoruntuleyiciServisi : public QObject {
   std::function<void(const QString&)> _gunlukYaz;
   std::function<QCoro::Task<std::optional<QString>>()> _belirtecAl;
   std::unique_ptr<signalr::HubConnection> _hub;
-  QPointer<webrtc::PeerConnection> _pc;
+  QPointer<SinyalOturumu> _sinyalOturumu;
   QPointer<webrtc::DataChannel> _kontrolKanali;
   QString _parola;
   std::optional<std::pair<QString, QString>> _bekleyenSoru;  // (nonce, session id)
-  std::vector<HubSozlesmesi::Aday> _bekleyenAdaylar;
-  bool _uzakTanimVar = false;
   WebRtcIstatistik _istatistik;
   int _bildirilenTur = 0;
   QTimer _ornekZamanlayici;

@@ -11,8 +11,17 @@ GoruntuleyiciYoneticisi::GoruntuleyiciYoneticisi(Ayarlar& a, QObject* ust)
 
 GoruntuleyiciYoneticisi::~GoruntuleyiciYoneticisi() = default;
 
+bool GoruntuleyiciYoneticisi::acikMi() const {
+  return goruntuleyici && goruntuleyici->durum != GoruntuleyiciDurum::bitti &&
+         goruntuleyici->durum != GoruntuleyiciDurum::hata;
+}
+
 QCoro::Task<void> GoruntuleyiciYoneticisi::uzakBaglan(QString numara, QString parola) {
-  if (goruntuleyici || ayarlar.sistem) co_return;
+  if (acikMi() || ayarlar.sistem || !baglanmaKimligi()) co_return;
+  if (goruntuleyici) {
+    co_await kapat();
+    if (goruntuleyici) co_return;  // another connection started meanwhile
+  }
   const std::optional<CihazKimligi> kimlik = baglanmaKimligi();
   if (!kimlik) co_return;
   std::function<void(const QString&)> iz;

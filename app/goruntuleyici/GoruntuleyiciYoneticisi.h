@@ -44,6 +44,9 @@ class GoruntuleyiciYoneticisi : public QObject {
   // Called when a viewer is created, so that the window can show it.
   std::function<void(GoruntuleyiciServisi&)> acildi;
 
+  // A viewer is open and has not ended or failed.
+  bool acikMi() const;
+  // Opens a viewer for `numara`; one that has ended or failed is closed first.
   QCoro::Task<void> uzakBaglan(QString numara, QString parola);
   QCoro::Task<void> kapat();
   Onizlemeler& onizlemeler();

@@ -1,6 +1,6 @@
 #include "hesap/HesapKayitlari.h"
 
-#include "cekirdek/JsonDosya.h"
+#include "protokol/JsonOku.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -15,33 +15,18 @@ namespace {
   throw std::runtime_error(std::string("FormatException: ") + kayit + ": eksik ya da hatalı alan \"" + anahtar + "\"");
 }
 
-QString metin(const ordered_json& j) { return QString::fromStdString(j.get<std::string>()); }
-
-std::optional<QString> istegeBagliMetin(const ordered_json& j, const char* anahtar) {
-  const auto i = j.find(anahtar);
-  if (i == j.end() || !i->is_string()) return std::nullopt;
-  return metin(*i);
-}
+std::optional<QString> istegeBagliMetin(const ordered_json& j, const char* anahtar) { return JsonOku::metin(j, anahtar); }
 
 QString gerekliMetin(const ordered_json& j, const char* kayit, const char* anahtar) {
-  const auto i = j.find(anahtar);
-  if (i == j.end() || !i->is_string()) hatali(kayit, anahtar);
-  return metin(*i);
+  const std::optional<QString> m = JsonOku::metin(j, anahtar);
+  if (!m) hatali(kayit, anahtar);
+  return *m;
 }
 
 // Any JSON number truncated toward zero; 0 when absent or not a number.
-qint64 tamSayi(const ordered_json& j, const char* anahtar) {
-  const auto i = j.find(anahtar);
-  if (i == j.end() || !i->is_number()) return 0;
-  if (i->is_number_integer()) return i->get<qint64>();
-  const double d = i->get<double>();
-  return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-}
+qint64 tamSayi(const ordered_json& j, const char* anahtar) { return JsonOku::tamsayi(j, anahtar).value_or(0); }
 
-bool dogru(const ordered_json& j, const char* anahtar) {
-  const auto i = j.find(anahtar);
-  return i != j.end() && JsonDosya::dogruMu(*i);
-}
+bool dogru(const ordered_json& j, const char* anahtar) { return JsonOku::dogruMu(j, anahtar); }
 
 void nesneOlmali(const ordered_json& j, const char* kayit) {
   if (!j.is_object()) throw std::runtime_error(std::string("FormatException: ") + kayit + " bir nesne değil");

@@ -1,5 +1,7 @@
 #include "hesap/HesapServisi.h"
 
+#include "protokol/JsonOku.h"
+
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/Http.h"
 #include "cekirdek/JsonDosya.h"
@@ -63,11 +65,7 @@ Json veri(const Json& zarf) {
   return i == zarf.end() ? Json() : *i;
 }
 
-std::optional<QString> mesaj(const Json& zarf) {
-  const auto i = zarf.find("message");
-  if (i == zarf.end() || !i->is_string()) return std::nullopt;
-  return QString::fromStdString(i->get<std::string>());
-}
+std::optional<QString> mesaj(const Json& zarf) { return JsonOku::metin(zarf, "message"); }
 
 template <typename T>
 QList<T> listeOku(const Json& j) {
@@ -328,11 +326,16 @@ QCoro::Task<std::optional<QString>> HesapServisi::girisYap(QString eposta, QStri
   govde["email"] = eposta.trimmed().toStdString();
   govde["sifre"] = sifre.toStdString();
   govde["uygulama"] = true;
+  QCoro::Task<std::optional<QString>> giris = _oturumIste(QStringLiteral("giris"), govde, beniHatirla);
+  co_return co_await std::move(giris);
+}
+
+QCoro::Task<std::optional<QString>> HesapServisi::_oturumIste(QString yol, Json govde, bool hatirla) {
   std::optional<QString> sonuc;
   std::optional<HesapOturumu> o;
   auto canli = _canli;
   try {
-    const Yanit y = co_await _yetkisizGonder(QStringLiteral("giris"), govde);
+    const Yanit y = co_await _yetkisizGonder(yol, govde);
     if (basarili(y.zarf)) {
       o = HesapOturumu::json(veri(y.zarf));
     } else {
@@ -343,7 +346,7 @@ QCoro::Task<std::optional<QString>> HesapServisi::girisYap(QString eposta, QStri
     sonuc = _hataMetni(e);
   }
   if (o && *canli) {
-    QCoro::Task<void> tamam = _girisTamam(*o, beniHatirla);
+    QCoro::Task<void> tamam = _girisTamam(*o, hatirla);
     co_await std::move(tamam);
   }
   co_return sonuc;
@@ -584,7 +587,7 @@ QCoro::Task<std::optional<QString>> HesapServisi::tarayicilaGiris(bool hatirla) 
 QCoro::Task<std::optional<QString>> HesapServisi::_tarayicilaGiris(bool hatirla, std::shared_ptr<Bekleme> kod) {
   auto canli = _canli;
   std::optional<QString> sonuc;
-  std::optional<HesapOturumu> o;
+  std::optional<Json> kodGeldi;
   try {
     const QString dogrulayici = base64Url(rastgele(48));
     const QString meydan = base64Url(sha256(dogrulayici.toLatin1()));
@@ -617,21 +620,15 @@ QCoro::Task<std::optional<QString>> HesapServisi::_tarayicilaGiris(bool hatirla,
         Json govde = Json::object();
         govde["kod"] = gelen->toStdString();
         govde["dogrulayici"] = dogrulayici.toStdString();
-        const Yanit y = co_await _yetkisizGonder(QStringLiteral("uygulama-oturumu"), govde);
-        if (basarili(y.zarf)) {
-          o = HesapOturumu::json(veri(y.zarf));
-        } else {
-          sonuc = mesaj(y.zarf);
-          if (!sonuc) sonuc = t("Giriş yapılamadı.");
-        }
+        kodGeldi = govde;
       }
     }
   } catch (const std::exception& e) {
     sonuc = _hataMetni(e);
   }
-  if (o && *canli) {
-    QCoro::Task<void> tamam = _girisTamam(*o, hatirla);
-    co_await std::move(tamam);
+  if (kodGeldi) {
+    QCoro::Task<std::optional<QString>> giris = _oturumIste(QStringLiteral("uygulama-oturumu"), *kodGeldi, hatirla);
+    sonuc = co_await std::move(giris);
   }
   co_return sonuc;
 }

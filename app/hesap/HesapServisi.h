@@ -108,6 +108,8 @@ class ZELVANO_API HesapServisi : public QObject {
   QCoro::Task<bool> _yenile();
   QCoro::Task<void> _yenilemeyiYurut(std::shared_ptr<Bekleme> b);
   QCoro::Task<void> _oturumAc(HesapOturumu o);
+  // Posts a sign-in to `yol`; on success opens the session. The error text, or none.
+  QCoro::Task<std::optional<QString>> _oturumIste(QString yol, Json govde, bool hatirla);
   QCoro::Task<void> _girisTamam(HesapOturumu o, bool beniHatirla);
   QCoro::Task<void> _baslat();
   QCoro::Task<std::optional<QString>> _tarayicilaGiris(bool beniHatirla, std::shared_ptr<Bekleme> kod);

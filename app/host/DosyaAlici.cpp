@@ -1,5 +1,8 @@
 #include "host/DosyaAlici.h"
 
+#include "protokol/DosyaMesaji.h"
+#include "protokol/JsonOku.h"
+
 #include "dil/Dil.h"
 #include "platform/Klasorler.h"
 
@@ -49,38 +52,8 @@ void sil(const QString& yol) {
   fs::remove(fsYolu(yol), yoksay);
 }
 
-// A JSON number as an integer; values beyond what a size can be stay beyond it.
-std::optional<qint64> tamsayi(const ordered_json& j) {
-  if (j.is_number_unsigned()) {
-    const auto u = j.get<std::uint64_t>();
-    return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
-  }
-  if (j.is_number_integer()) return j.get<qint64>();
-  if (j.is_number_float()) {
-    const double d = j.get<double>();
-    if (!std::isfinite(d)) return std::nullopt;
-    return qint64(std::trunc(std::clamp(d, -9.0e18, 9.0e18)));
-  }
-  return std::nullopt;
-}
-
-std::optional<QString> metinAl(const ordered_json& m, const char* anahtar) {
-  const auto it = m.find(anahtar);
-  if (it == m.end() || !it->is_string()) return std::nullopt;
-  return QString::fromStdString(it->get<std::string>());
-}
-
-ordered_json yanit(const char* tur, const QString& id) {
-  ordered_json m = ordered_json::object();
-  m["t"] = tur;
-  m["id"] = id.toStdString();
-  return m;
-}
-
 ordered_json hataYaniti(const QString& id, const QString& mesaj) {
-  ordered_json m = yanit("dosyaHata", id);
-  m["mesaj"] = mesaj.toStdString();
-  return m;
+  return DosyaKanali::json(DosyaKanali::Hata{ordered_json(id.toStdString()), mesaj});
 }
 
 bool aygitAdiMi(const QString& ad) {
@@ -464,39 +437,27 @@ std::optional<double> DosyaAlici::ilerleme() const {
 qint64 DosyaAlici::bekleyenBayt() const { return _isci ? _isci->bekleyen() : 0; }
 
 ordered_json DosyaAlici::izinYokYaniti(const ordered_json& id) {
-  ordered_json m = ordered_json::object();
-  m["t"] = "dosyaHata";
-  m["id"] = id;
-  m["mesaj"] = t("Karşı taraf dosya alımına izin vermiyor.").toStdString();
-  return m;
+  return DosyaKanali::json(DosyaKanali::Hata{id, t("Karşı taraf dosya alımına izin vermiyor.")});
 }
 
 QCoro::Task<void> DosyaAlici::kanalMetni(QString ham, bool dosyaIzni) {
   const ordered_json m = ordered_json::parse(ham.toStdString(), nullptr, false);
   if (!m.is_object()) co_return;
-  if (!dosyaIzni && metinAl(m, "t") == QStringLiteral("dosyaBasla")) {
-    const ordered_json id = m.contains("id") ? m["id"] : ordered_json();
-    if (_gonder) _gonder(izinYokYaniti(id));
+  if (!dosyaIzni && JsonOku::metin(m, "t") == QStringLiteral("dosyaBasla")) {
+    if (_gonder) _gonder(izinYokYaniti(DosyaKanali::hamKimlik(m)));
     co_return;
   }
   co_await metin(m);
 }
 
 QCoro::Task<void> DosyaAlici::metin(ordered_json mesaj) {
-  if (!mesaj.is_object()) co_return;
-  const std::optional<QString> tur = metinAl(mesaj, "t");
-  if (tur == QStringLiteral("dosyaBasla")) {
-    const std::optional<QString> id = metinAl(mesaj, "id");
-    if (!id) co_return;
-    const QString ad = metinAl(mesaj, "ad").value_or(QStringLiteral("dosya"));
-    const auto b = mesaj.find("boyut");
-    const qint64 boyut = b == mesaj.end() ? -1 : tamsayi(*b).value_or(-1);
-    co_await _basla(*id, ad, boyut);
-  } else if (tur == QStringLiteral("dosyaBitti")) {
-    const std::optional<QString> id = metinAl(mesaj, "id");
-    const std::optional<QString> ozet = metinAl(mesaj, "sha256");
-    co_await _bitir(id, ozet);
-  } else if (tur == QStringLiteral("dosyaIptal")) {
+  const std::optional<DosyaKanali::Mesaj> m = DosyaKanali::coz(mesaj);
+  if (!m) co_return;
+  if (const auto* b = std::get_if<DosyaKanali::Basla>(&*m)) {
+    co_await _basla(b->id, b->ad, b->boyut);
+  } else if (const auto* b = std::get_if<DosyaKanali::Bitti>(&*m)) {
+    co_await _bitir(b->id, b->sha256);
+  } else if (std::holds_alternative<DosyaKanali::Iptal>(*m)) {
     _iptal(t("Gönderen aktarımı iptal etti."), false);
   }
 }
@@ -530,7 +491,7 @@ QCoro::Task<void> DosyaAlici::_basla(QString id, QString ad, qint64 boyut) {
     co_return;
   }
   _asama = Asama::aliniyor;
-  if (_gonder) _gonder(yanit("dosyaHazir", id));
+  if (_gonder) _gonder(DosyaKanali::json(DosyaKanali::Hazir{id}));
 }
 
 void DosyaAlici::ikili(const QByteArray& veri) {
@@ -563,9 +524,7 @@ QCoro::Task<void> DosyaAlici::_bitir(std::optional<QString> id, std::optional<QS
       const QString kimlik = *_id;
       _bosalt();
       if (_gonder) {
-        ordered_json m = yanit("dosyaAlindi", kimlik);
-        m["ad"] = QFileInfo(sonuc.metin).fileName().toStdString();
-        _gonder(m);
+        _gonder(DosyaKanali::json(DosyaKanali::Alindi{kimlik, QFileInfo(sonuc.metin).fileName()}));
       }
       const QString yol = QDir::toNativeSeparators(sonuc.metin);
       if (_bildir) _bildir(t("Dosya alındı: {0}", QVariantList() << yol));

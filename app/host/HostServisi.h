@@ -5,13 +5,12 @@
 #include "ZelvanoApi.h"
 #include "cekirdek/CihazKimligi.h"
 #include "cekirdek/KvkkDeposu.h"
-#include "platform/Ekran.h"
-#include "protokol/HubSozlesmesi.h"
-#include "protokol/KontrolMesaji.h"
+#include "host/AktifOturum.h"
+#include "host/GelenOturum.h"
+#include "host/HataKuyrugu.h"
 #include "platform/SeritDikdortgeni.h"
-#include "host/YakalamaBekcisi.h"
 #include "platform/Yetenekler.h"
-#include "webrtc/Stats.h"
+#include "protokol/HubSozlesmesi.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,47 +26,21 @@
 
 class Ayarlar;
 class Saat;
-class GirdiEnjektoru;
-class DosyaAlici;
-class PanoIzleyici;
-class QTimer;
 namespace signalr {
 class HubConnection;
 }
-#include "webrtc/DataChannel.h"
-#include "webrtc/PeerConnection.h"
 
 enum class HostDurum { baslatiliyor, cevrimici, baglantiYok, hata };
 QString hostDurumAdi(HostDurum d);
 
-// The pending incoming request.
-struct BaglantiIstegi {
-  bool ayniHesap = false;
-  std::optional<qint64> hesapId;
-  bool dosyaIzinli = true;
+// The pending incoming request: what the hub said of it, and how far it got here.
+struct BaglantiIstegi : HubSozlesmesi::BaglantiIstegiMesaji {
+  BaglantiIstegi() = default;
+  BaglantiIstegi(HubSozlesmesi::BaglantiIstegiMesaji mesaj, QString soru_)
+      : BaglantiIstegiMesaji(std::move(mesaj)), soru(std::move(soru_)) {}
   bool yetkili = false;
-  QString oturumKimligi;
-  QString istemciAdi;
-  std::optional<QString> istemciCihazNo;
-  bool personelMi = false;
-  bool hesapMi = false;
-  QString soru;
+  QString soru;  // the password question this host asked
   bool dogrulandi = false;
-};
-
-// The accepted incoming session.
-struct AktifOturum {
-  QString oturum;
-  QString istemciAdi;
-  bool personelMi = false;
-  bool hesapMi = false;
-  bool kisitsizVerildi = false;
-  std::optional<qint64> yetkiHesapId;
-  std::optional<QString> yetkiEposta;
-  std::optional<QDateTime> baglandiZamani;
-  bool dosyaIzinli = true;
-  bool katilimsiz = false;
-  bool bagli = false;
 };
 
 class ZELVANO_API HostServisi : public QObject {
@@ -93,16 +65,12 @@ class ZELVANO_API HostServisi : public QObject {
   std::optional<QString> devredilenParola;
   bool yukseltilmis = false;
   bool gorunur = true;
-  std::optional<QString> yukseltmeIsteyen;
-  bool dosyaIzni = false;
   std::optional<QString> mesaj;
   std::optional<QString> guncellemeHatasi;
   bool guncellemeKurulamaz = false;
   bool bildirimSuruyor = false;
-  QList<nlohmann::ordered_json> girdiler;
-  std::deque<nlohmann::ordered_json> hataKuyrugu;
-  std::map<QString, qint64> sonBildirimler;  // key -> microseconds of the clock
-  bool hatalarGonderiliyor = false;
+  // Error reports waiting for the hub.
+  HataKuyrugu hatalar;
 
   // --- start-up and presence
   QCoro::Task<void> baslat();
@@ -129,55 +97,22 @@ class ZELVANO_API HostServisi : public QObject {
   void hataBildir(const QString& kategori, const QString& hataMetni, std::optional<QString> ayrinti = std::nullopt,
                   std::optional<QString> oturumKimligi = std::nullopt);
   QCoro::Task<void> _hatalariGonder();
-  static QString _kirp(const QString& s, int uzunluk);
   void _tani(const QString& mesaj);
   QCoro::Task<std::pair<bool, QString>> kotuyeKullanimBildir(QString oturumKimligi, int kategori, QString aciklama);
   void bildirimBasladi();
   void bildirimBitti();
 
-  // --- session media and control channel
-  QPointer<webrtc::PeerConnection> esBaglantisi;
-  QPointer<webrtc::DataChannel> kontrolKanali;
-  QPointer<webrtc::DataChannel> dosyaKanali;
-  std::vector<Ekran> ekranlar;
-  std::optional<Ekran> aktifEkran;
-  bool kontrolIzni = true;
-  bool sonGirisEkrani = false;
-  std::optional<QString> kisitsizIsteyen;
-  QPointer<DosyaAlici> dosyaAlicisi;
-  PanoIzleyici& panoIzleyici();
+  // --- the incoming session
+  // The accepted session's object; null without a session.
+  GelenOturum* oturum() const { return _oturum.data(); }
+  // Takes `o` as the accepted session and makes its object (the request's
+  // acceptance does this; screen tests call it directly).
+  GelenOturum& oturumAc(const AktifOturum& o);
+  // What this host can do: the platform's record, less in system mode.
   const Yetenekler& yetenekler();
-  GirdiEnjektoru& _enjektor();
-  void _kontrolGonder(const Kontrol::Mesaj& mesaj);
-  void _ekranBilgisiGonder();
-  QCoro::Task<void> _masaustuResmiGonder();
-  void kontrolIzniDegistir(bool acik);
-  // The user refuses the viewer's request for administrator rights.
-  void yukseltmeyiReddet();
-  void dosyaIzniDegistir(bool acik);
-  void _kontrolMesaji(const Kontrol::Mesaj& mesaj, const nlohmann::ordered_json& alinan);
-  QCoro::Task<void> _ekranDegistir(QString id);
-  bool _girisEkraninda() const;
-  std::optional<QString> etkinMasaustuAdi() const;
 
-  // --- capture watch: reopens a capture whose frame counter stands still
-  YakalamaBekcisi bekci;
-  QTimer* yakalamaZamanlayici = nullptr;
-  bool yakalamaYenileniyor = false;
-  int yakalamaAraligiMs = 2000;  // tests shorten it
-  int yakalamaYenilemeSayisi = 0;
-  void _yakalamayiIzle();
-  QCoro::Task<void> _yakalamayiYenile();
-  // Frame counter of the video being sent, from the statistics; none without one.
-  static std::optional<qint64> kareSayaci(const webrtc::Stats& istatistik);
-
-  // --- laser pointer (only where the platform can show one)
-  std::optional<std::pair<double, double>> lazerKonumu;
-  void _lazerUygula(const Kontrol::Lazer& mesaj);
-  void _lazerGizle();
   // Screen rectangle of the session strip in device pixels, when one is shown.
   std::function<std::optional<QRect>()> seritDikdortgeni;
-  static Kontrol::Serit seritMesaji(const std::optional<QRect>& serit, const std::optional<Ekran>& ekran);
   // Where the session strip is now, as last reported by the window code.
   std::optional<SeritDikdortgeni> seritKonumu;
   // The window code reports the strip here (the interface side of a session
@@ -206,22 +141,17 @@ class ZELVANO_API HostServisi : public QObject {
  private:
   QCoro::Task<void> _kimlikDogrula(signalr::HubConnection* baglanti);
   void _olaylariBagla(signalr::HubConnection* baglanti);
-  void _istekGeldi(const nlohmann::ordered_json& harita);
   QCoro::Task<void> _istekIsle(nlohmann::ordered_json harita);
   QCoro::Task<void> _dogrulamaMesajiIsle(QString oturumKimligi, QString metin);
-  QCoro::Task<void> _reddetGonder(QString oturumKimligi, QString kod);
+  QCoro::Task<void> _reddetGonder(QString oturumKimligi, const char* kod);
   QCoro::Task<void> _yetkiliMi(BaglantiIstegi& istek, bool& sonuc);
   void _kimlikIptal();
-  QCoro::Task<void> _esBaglantisiKur(QString oturum, nlohmann::ordered_json iceListesi);
-  QCoro::Task<void> _sinyal(nlohmann::ordered_json args);
-  void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
-  void _hostDurumGonder();
-  QCoro::Task<void> _yakalamaTiki();
-  std::vector<HubSozlesmesi::Aday> _bekleyenAdaylar;
-  bool _uzakTanimVar = false;
+  // Stops and lets go of the hub connection, if there is one.
+  QCoro::Task<void> _hubuBirak();
+  QPointer<GelenOturum> _oturum;
+  // The remote-control switch as the user left it: the next session starts with it.
+  std::optional<bool> _kontrolIzniSecimi;
   std::optional<Yetenekler> _yetenekler;
-  std::unique_ptr<GirdiEnjektoru> _girdiEnjektoru;
-  PanoIzleyici* _panoIzleyici = nullptr;
   bool _ayniOturum(const QString& kimlik) const;
   Saat* _saat;
 };

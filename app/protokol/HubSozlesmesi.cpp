@@ -4,15 +4,29 @@
 
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace HubSozlesmesi {
 
 using namespace std::chrono_literals;
 
+std::optional<std::chrono::milliseconds> yenidenBaglanmaGecikmesi(const BaglantiAyarlari& a, int deneme, double rastgele) {
+  const auto& ilk = a.yenidenBaglanmaGecikmeleri;
+  if (deneme >= 0 && deneme < int(ilk.size())) return ilk[std::size_t(deneme)];
+  if (!a.surekli) return std::nullopt;
+  // Doubling from the last of the first delays, never above the cap.
+  double ms = ilk.empty() ? 1000.0 : std::max<double>(1000.0, double(ilk.back().count()));
+  for (int i = int(ilk.size()); i <= deneme && ms < double(a.tavan.count()); ++i) ms *= 2;
+  ms = std::min(ms, double(a.tavan.count()));
+  ms *= 1.0 + a.sapma * (2.0 * std::clamp(rastgele, 0.0, 1.0) - 1.0);
+  return std::chrono::milliseconds(std::llround(ms));
+}
+
 BaglantiAyarlari hostAyarlari() {
   BaglantiAyarlari a;
   a.yenidenBaglanmaGecikmeleri = {0ms, 2000ms, 5000ms, 10000ms, 30000ms};
+  a.surekli = true;
   a.sunucuZamanAsimi = 30000ms;
   return a;
 }

@@ -74,10 +74,19 @@ inline constexpr const char* KotuyeKullanimBildirildi = "KotuyeKullanimBildirild
 // Connection parameters.
 struct BaglantiAyarlari {
   std::chrono::milliseconds muzakereSuresi{15000};
+  // The first reconnect delays; after them, when `surekli`, attempts go on for as
+  // long as the process runs, doubling up to `tavan`, each ±`sapma` at random so
+  // that thousands of devices do not all return at once.
   std::vector<std::chrono::milliseconds> yenidenBaglanmaGecikmeleri;
+  bool surekli = false;
+  std::chrono::milliseconds tavan{60000};
+  double sapma = 0.2;
   std::chrono::milliseconds sunucuZamanAsimi{30000};
   std::chrono::milliseconds canliTutma{15000};
 };
+// Delay before reconnect attempt `deneme` (0 first); none: give up.
+// `rastgele` is a number in [0, 1).
+std::optional<std::chrono::milliseconds> yenidenBaglanmaGecikmesi(const BaglantiAyarlari& a, int deneme, double rastgele);
 BaglantiAyarlari hostAyarlari();
 BaglantiAyarlari goruntuleyiciAyarlari();
 // sunucuKoku + "/hubs/sinyal?dil=" + language code.

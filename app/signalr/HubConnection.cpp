@@ -362,7 +362,7 @@ void HubConnection::connectionLost(const QString& error, bool allowReconnect) {
   ++_generation;
   teardownSocket();
   failPending(QStringLiteral("Invocation canceled due to the underlying connection being closed."));
-  if (_state == State::Connected && allowReconnect && !_options.reconnectDelays.empty()) {
+  if (_state == State::Connected && allowReconnect && (_options.nextRetryDelay || !_options.reconnectDelays.empty())) {
     reconnectLoop(error);  // runs on its own; owns no frame of ours beyond `this` guarded by _alive
     return;
   }
@@ -378,7 +378,16 @@ QCoro::Task<void> HubConnection::reconnectLoop(QString error) {
   auto alive = _alive;
   setState(State::Reconnecting);
   if (_reconnecting) _reconnecting(error);
-  for (const auto delay : _options.reconnectDelays) {
+  const auto policy = _options.nextRetryDelay;
+  const auto delays = _options.reconnectDelays;
+  for (int attempt = 0;; ++attempt) {
+    std::optional<std::chrono::milliseconds> next;
+    if (policy)
+      next = policy(attempt);
+    else if (attempt < int(delays.size()))
+      next = delays[std::size_t(attempt)];
+    if (!next) break;
+    const auto delay = *next;
     if (!*alive || _stopping || _state != State::Reconnecting) co_return;
     if (delay.count() > 0) {
       QTimer timer;

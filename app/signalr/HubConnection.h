@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,9 @@ struct HubConnectionOptions {
   std::chrono::milliseconds keepAliveInterval{15000};
   // Delays before each reconnect attempt; empty: no automatic reconnect.
   std::vector<std::chrono::milliseconds> reconnectDelays;
+  // When set, replaces reconnectDelays: the delay before attempt `retryCount`
+  // (0 first); none stops reconnecting.
+  std::function<std::optional<std::chrono::milliseconds>(int retryCount)> nextRetryDelay;
   // Access token sent as bearer token; none or an empty text sends nothing.
   std::function<QCoro::Task<QString>()> accessTokenProvider;
   // Largest accepted message from the server.

@@ -52,9 +52,10 @@ TEST_P(IstekKartiGorunumu, RozetAciklamaUyari) {
                       : QString::fromUtf8("Ekranınızı görmek istiyor (dokunma ve yazma gönderemez)."));
   auto* uyari = k.findChild<Uyari*>(QStringLiteral("istekUyarisi"));
   EXPECT_EQ(uyari != nullptr, d.uyari);
-  if (uyari)
+  if (uyari) {
     EXPECT_EQ(uyari->metinEtiketi()->text(),
               QString::fromUtf8("Bu kişiyi tanımıyorsanız ya da sizi telefonla arayıp bağlantı istediyse izin vermeyin."));
+  }
   EXPECT_EQ(k.izinVerDugmesi()->text(), QString::fromUtf8("İzin ver"));
   EXPECT_EQ(k.reddetDugmesi()->text(), QStringLiteral("Reddet"));
   // Buttons at the trailing end: "İzin ver" last.

@@ -212,8 +212,8 @@ TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
   for (const auto& [izinli, metin] : durumlar) {
     AktifOturum o = oturum(QStringLiteral("o1"), true);
     o.dosyaIzinli = izinli;
-    host->aktifOturum = o;
-    host->dosyaIzni = izinli;
+    host->oturumAc(o);
+    host->oturum()->dosyaIzni = izinli;
     OturumKutusu k(*host);
     ASSERT_NE(k.dosyaAnahtari(), nullptr);
     EXPECT_EQ(k.dosyaAciklamasi()->text(), QString::fromUtf8(metin));
@@ -225,14 +225,14 @@ TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
   ASSERT_NE(k.kontrolAnahtari(), nullptr);
   EXPECT_TRUE(k.kontrolAnahtari()->isChecked());
   k.kontrolAnahtari()->click();
-  EXPECT_FALSE(host->kontrolIzni);
+  EXPECT_FALSE(host->oturum()->kontrolIzni);
 }
 
 // ---------------------------------------------------------------- strip
 
 TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   AktifOturum o = oturum(QStringLiteral("o1"), false);
-  host->aktifOturum = o;
+  host->oturumAc(o);
   OturumSeridi s(*host);
   s.setFixedSize(560, 40);
   s.show();
@@ -253,13 +253,13 @@ TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   ASSERT_NE(s.kontrolDugmesi(), nullptr);
   EXPECT_EQ(s.kontrolDugmesi()->toolTip(), QString::fromUtf8("Kontrolü kapat (yalnız izlesin)"));
   s.kontrolDugmesi()->click();
-  EXPECT_FALSE(host->kontrolIzni);
+  EXPECT_FALSE(host->oturum()->kontrolIzni);
   EXPECT_EQ(s.kontrolDugmesi()->toolTip(), QString::fromUtf8("Kontrole izin ver"));
   olaylariIsle();
   ekranKaydet(s, "serit");
 
   // An elevation request grows the strip to 180 and shrinks it back when answered.
-  host->yukseltmeIsteyen = QStringLiteral("Ali Veli");
+  host->oturum()->yukseltmeIsteyen = QStringLiteral("Ali Veli");
   host->notifyListeners();
   EXPECT_EQ(s.istenenYukseklik(), 180);
   EXPECT_EQ(s.istekSatiri()->baslikEtiketi()->text(), QString::fromUtf8("Yönetici izni isteği"));
@@ -272,7 +272,7 @@ TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   EXPECT_FALSE(s.istekSatiri()->izinVerDugmesi()->isEnabled());
   ASSERT_TRUE(s.istekSatiri()->reddetDugmesi()->isEnabled());
   s.istekSatiri()->reddetDugmesi()->click();
-  EXPECT_FALSE(host->yukseltmeIsteyen.has_value());
+  EXPECT_FALSE(host->oturum()->yukseltmeIsteyen.has_value());
   EXPECT_EQ(s.istenenYukseklik(), 40);
 
   // The "Kes" button ends the session.
@@ -368,7 +368,7 @@ TEST_F(ArayuzTesti, KompaktPanelKutulari) {
   // During a session: the session box instead of the identity box.
   host->istek.reset();
   host->durum = HostDurum::cevrimici;
-  host->aktifOturum = oturum(QStringLiteral("o1"), true);
+  host->oturumAc(oturum(QStringLiteral("o1"), true));
   host->notifyListeners();
   olaylariIsle();
   sira = p.siradakiKutular();
@@ -382,14 +382,14 @@ TEST_F(ArayuzTesti, KompaktPanelKutulari) {
 
   // The remote side's laser dot lies over the whole panel, top bar included, and goes with the position.
   EXPECT_FALSE(p.lazer()->konum().has_value());
-  host->lazerKonumu = std::make_pair(0.5, 0.02);
+  host->oturum()->lazerKonumu = std::make_pair(0.5, 0.02);
   host->notifyListeners();
   olaylariIsle();
   ASSERT_TRUE(p.lazer()->merkez().has_value());
   EXPECT_EQ(p.lazer()->geometry(), p.rect());
   EXPECT_TRUE(p.ustCubuk()->geometry().contains(p.lazer()->merkez()->toPoint()));
   EXPECT_NE(p.childAt(p.lazer()->merkez()->toPoint()), p.lazer());  // never takes the pointer
-  host->lazerKonumu.reset();
+  host->oturum()->lazerKonumu.reset();
   host->notifyListeners();
   EXPECT_FALSE(p.lazer()->konum().has_value());
 }

@@ -45,7 +45,9 @@ TEST_F(DosyaAliciTest, ParcalarHalindeGelenDosyaDogrulanipKaydedilir) {
     EXPECT_TRUE(QFileInfo::exists(yol(QStringLiteral(".%1.indiriliyor").arg(id))));
     EXPECT_EQ(al.a->id(), id);
     EXPECT_EQ(al.a->ad(), ad);
-    if (d.boyut == 0) EXPECT_FALSE(al.a->ilerleme());
+    if (d.boyut == 0) {
+      EXPECT_FALSE(al.a->ilerleme());
+    }
 
     qsizetype gonderilen = 0;
     std::vector<int> parcalar = d.parcalar;

@@ -1,4 +1,5 @@
 // The XTest injector against a real X server: what a window on that server receives.
+#include "KontrolCozumu.h"
 #include "XSunucusu.h"
 #include "platform/GirdiEnjektoru.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 ordered_json j(const char* metin) { return ordered_json::parse(metin); }
 
-// The host decodes a received message once; one it cannot read never reaches
-// the injector (here: it throws, so the tests can say nothing was sent).
-std::optional<Kontrol::Mesaj> kontrol(const ordered_json& m) {
-  const Kontrol::Cozum c = Kontrol::coz(m);
-  if (!c.mesaj && c.hata == Kontrol::Hata::alanHatali) throw std::invalid_argument(m.dump());
-  return c.mesaj;
-}
-void uygula(GirdiEnjektoru& e, const ordered_json& m) {
-  if (const auto k = kontrol(m)) e.uygula(*k);
-}
 ordered_json kuruKayit(const GirdiEnjektoru& e, const ordered_json& m) { return e.kuruKayit(*kontrol(m), m); }
 
 class GirdiX : public testing::Test {

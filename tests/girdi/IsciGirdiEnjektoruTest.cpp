@@ -1,5 +1,6 @@
 // The worker form: messages cross to a thread of their own and are performed there in order;
 // while the worker is not ready at most 200 wait.
+#include "KontrolCozumu.h"
 #include "XSunucusu.h"
 #include "host/IsciGirdiEnjektoru.h"
 
@@ -34,16 +35,6 @@ bool olanaKadar(const std::function<bool()>& kosul, int sureMs = 5000) {
   }
 }
 
-// The host decodes a received message once; one it cannot read never reaches
-// the injector (here: it throws, so the tests can say nothing was sent).
-std::optional<Kontrol::Mesaj> kontrol(const ordered_json& m) {
-  const Kontrol::Cozum c = Kontrol::coz(m);
-  if (!c.mesaj && c.hata == Kontrol::Hata::alanHatali) throw std::invalid_argument(m.dump());
-  return c.mesaj;
-}
-void uygula(GirdiEnjektoru& e, const ordered_json& m) {
-  if (const auto k = kontrol(m)) e.uygula(*k);
-}
 
 ordered_json tusMesaji(const char* ad, bool basili) {
   ordered_json m = ordered_json::object();

@@ -324,7 +324,9 @@ TEST_F(HesapServisiTest, TazeleKismiHatalar) {
       EXPECT_EQ(h->planAd, QString("Kurumsal")) << d.ad;
     } else {
       ASSERT_TRUE(h->hata.has_value()) << d.ad;
-      if (!d.hata->isEmpty()) EXPECT_EQ(*h->hata, *d.hata) << d.ad;
+      if (!d.hata->isEmpty()) {
+        EXPECT_EQ(*h->hata, *d.hata) << d.ad;
+      }
       EXPECT_EQ(h->planAd, QString("Pro")) << d.ad;
     }
   }

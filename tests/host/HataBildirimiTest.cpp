@@ -32,19 +32,19 @@ TEST_F(HataBildirimi, AyniHataDakikadaBirKez) {
     h.hataBildir("Beklenmeyen", "cizim basarisiz");
     saat.us += 1'000'000;
   }
-  ASSERT_EQ(h.hataKuyrugu.size(), 1u);  // offline: nothing is sent, the report waits
+  ASSERT_EQ(h.hatalar.raporlar.size(), 1u);  // offline: nothing is sent, the report waits
   saat.us = 1'000'000 + 59'999'999;
   h.hataBildir("Beklenmeyen", "cizim basarisiz");
-  EXPECT_EQ(h.hataKuyrugu.size(), 1u);
+  EXPECT_EQ(h.hatalar.raporlar.size(), 1u);
   saat.us = 1'000'000 + 60'000'000;
   h.hataBildir("Beklenmeyen", "  cizim basarisiz  ");  // trimmed: the same key
-  EXPECT_EQ(h.hataKuyrugu.size(), 2u);
+  EXPECT_EQ(h.hatalar.raporlar.size(), 2u);
   h.hataBildir("Baglanti", "cizim basarisiz");  // another category is another key
-  EXPECT_EQ(h.hataKuyrugu.size(), 3u);
+  EXPECT_EQ(h.hatalar.raporlar.size(), 3u);
   h.hataBildir("Beklenmeyen", "   ");
-  EXPECT_EQ(h.hataKuyrugu.size(), 3u);
+  EXPECT_EQ(h.hatalar.raporlar.size(), 3u);
 
-  const auto& r = h.hataKuyrugu.front();
+  const auto& r = h.hatalar.raporlar.front();
   EXPECT_EQ(r["kaynak"], 1);
   EXPECT_EQ(r["kategori"], "Beklenmeyen");
   EXPECT_EQ(r["mesaj"], "cizim basarisiz");
@@ -63,26 +63,26 @@ TEST_F(HataBildirimi, KuyrukSiniriVeKirpma) {
   HostServisi h(*a);
   h.saatAyarla(&saat);
   for (int i = 0; i < 25; ++i) h.hataBildir("Beklenmeyen", QString("hata %1").arg(i));
-  ASSERT_EQ(h.hataKuyrugu.size(), 20u);
-  EXPECT_EQ(h.hataKuyrugu.front()["mesaj"], "hata 5");
-  EXPECT_EQ(h.hataKuyrugu.back()["mesaj"], "hata 24");
+  ASSERT_EQ(h.hatalar.raporlar.size(), 20u);
+  EXPECT_EQ(h.hatalar.raporlar.front()["mesaj"], "hata 5");
+  EXPECT_EQ(h.hatalar.raporlar.back()["mesaj"], "hata 24");
 
   h.hataBildir("Beklenmeyen", QString(800, 'x'), QString(10000, 'y'), QString("oturum-1"));
-  const auto& son = h.hataKuyrugu.back();
+  const auto& son = h.hatalar.raporlar.back();
   EXPECT_EQ(QString::fromStdString(son["mesaj"]).size(), 500);
   EXPECT_EQ(QString::fromStdString(son["ayrinti"]).size(), 4000);
   EXPECT_EQ(son["oturumKimligi"], "oturum-1");
 
   // More than 200 remembered keys: the memory starts over.
   for (int i = 0; i < 205; ++i) h.hataBildir("Beklenmeyen", QString("anahtar %1").arg(i));
-  EXPECT_LE(h.sonBildirimler.size(), 201u);
+  EXPECT_LE(h.hatalar.sonBildirimler.size(), 201u);
 }
 
 TEST_F(HataBildirimi, SistemKipindeBildirimYok) {
   auto a = ayarlar({"--sistem"});
   HostServisi h(*a);
   h.hataBildir("Beklenmeyen", "bir hata");
-  EXPECT_TRUE(h.hataKuyrugu.empty());
+  EXPECT_TRUE(h.hatalar.raporlar.empty());
 }
 
 TEST_F(HataBildirimi, TaniGunlugu) {

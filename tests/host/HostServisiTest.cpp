@@ -93,6 +93,7 @@ class HostServisiTest : public ::testing::Test {
                                                             "--durum-dosyasi=" + ortam.yol(veri + "-durum.json")})));
     auto h = std::make_unique<HostServisi>(*ayarlar.back());
     h->hubAyarlari.yenidenBaglanmaGecikmeleri = {0ms, 200ms, 500ms, 1000ms, 2000ms};
+    h->hubAyarlari.tavan = 1000ms;
     return h;
   }
   static bool cevrimiciOl(HostServisi& h) {
@@ -289,11 +290,18 @@ TEST_F(HostServisiTest, HubKopunca_YenidenBaglanirVeKimlikYenidenDogrulanir) {
   ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::cevrimici; }, 15000)) << durumlar.join(" | ").toStdString();
   EXPECT_EQ(durumDosyasi()["durum"], "cevrimici");
 
-  // After the last delay the connection is closed for good.
+  // Past the first delays it keeps trying, for as long as it runs: back online
+  // without a click, with the same password.
+  const QString parola = h->parola;
   sunucu.durdur();
-  ASSERT_TRUE(bekle([&] { return h->hata == QString::fromUtf8("Sunucu bağlantısı kapandı."); }, 15000))
-      << durumlar.join(" | ").toStdString();
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::baglantiYok; }, 5000));
+  bekle([] { return false; }, 5000);  // longer than all first delays together
   EXPECT_EQ(h->durum, HostDurum::baglantiYok);
+  EXPECT_EQ(*h->hata, QString::fromUtf8("Sunucuya yeniden bağlanılıyor…"));
+  sunucu.baslat();
+  ASSERT_TRUE(bekle([&] { return h->durum == HostDurum::cevrimici; }, 15000)) << durumlar.join(" | ").toStdString();
+  EXPECT_EQ(h->parola, parola);
+  EXPECT_FALSE(durumlar.join(" | ").contains(QString::fromUtf8("Sunucu bağlantısı kapandı."))) << durumlar.join(" | ").toStdString();
 }
 
 TEST_F(HostServisiTest, BaskaPenceredeAcildiVeEngellendi) {

@@ -54,4 +54,25 @@ TEST(HubSozlesmesi, IceSunuculariVeAdaylar) {
   EXPECT_EQ(HubSozlesmesi::hubAdresi("http://127.0.0.1:5", "pt-BR"), "http://127.0.0.1:5/hubs/sinyal?dil=pt-BR");
 }
 
+// The first delays as given, then doubling up to the cap, each within ±20 %,
+// and never giving up where the settings say so.
+TEST(HubSozlesmesi, YenidenBaglanmaGecikmesi) {
+  using namespace std::chrono_literals;
+  HubSozlesmesi::BaglantiAyarlari a = HubSozlesmesi::hostAyarlari();
+  struct Durum {
+    int deneme;
+    double rastgele;
+    std::chrono::milliseconds beklenen;
+  };
+  for (const Durum d : {Durum{0, 0.9, 0ms}, Durum{1, 0.0, 2000ms}, Durum{4, 0.5, 30000ms}, Durum{5, 0.5, 60000ms},
+                        Durum{5, 0.0, 48000ms}, Durum{5, 0.25, 54000ms}, Durum{500, 0.5, 60000ms},
+                        Durum{100000, 1.0, 72000ms}})
+    EXPECT_EQ(HubSozlesmesi::yenidenBaglanmaGecikmesi(a, d.deneme, d.rastgele), d.beklenen) << d.deneme << " " << d.rastgele;
+  a.surekli = false;
+  EXPECT_EQ(HubSozlesmesi::yenidenBaglanmaGecikmesi(a, 4, 0.5), 30000ms);
+  EXPECT_EQ(HubSozlesmesi::yenidenBaglanmaGecikmesi(a, 5, 0.5), std::nullopt);
+  // The viewer's connection of one session stops after its own delays.
+  EXPECT_EQ(HubSozlesmesi::yenidenBaglanmaGecikmesi(HubSozlesmesi::goruntuleyiciAyarlari(), 5, 0.5), std::nullopt);
+}
+
 }  // namespace

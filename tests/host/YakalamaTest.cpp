@@ -80,7 +80,7 @@ TEST(YakalamaBekcisi, KareSayaciIstatistiktenOkunur) {
   for (const Durum& d : durumlar) {
     webrtc::Stats s;
     s.reports = d.raporlar;
-    EXPECT_EQ(HostServisi::kareSayaci(s), d.beklenen) << d.aciklama;
+    EXPECT_EQ(GelenOturum::kareSayaci(s), d.beklenen) << d.aciklama;
   }
 }
 

@@ -19,8 +19,8 @@ class Dosya : public ::testing::Test {
   void SetUp() override {
     QString neden;
     ASSERT_TRUE(d.kur(&neden)) << neden.toStdString();
-    d.host->dosyaIzniDegistir(true);
-    ASSERT_TRUE(d.host->dosyaIzni);
+    d.host->oturum()->dosyaIzniDegistir(true);
+    ASSERT_TRUE(d.host->oturum()->dosyaIzni);
     klasor = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/Zelvano");
   }
 
@@ -94,7 +94,7 @@ TEST_F(Dosya, HatalarYarimDosyaBirakmaz) {
   DosyaGonderici::Secenekler kapatilir;
   kapatilir.araKonum = 3 << 20;
   kapatilir.araEylem = [this] {
-    d.host->dosyaIzniDegistir(false);
+    d.host->oturum()->dosyaIzniDegistir(false);
     return false;
   };
   const std::vector<Durum> durumlar = {
@@ -106,7 +106,7 @@ TEST_F(Dosya, HatalarYarimDosyaBirakmaz) {
   };
   int n = 0;
   for (const Durum& durum : durumlar) {
-    d.host->dosyaIzniDegistir(!durum.izinKapali);
+    d.host->oturum()->dosyaIzniDegistir(!durum.izinKapali);
     const QString id = QStringLiteral("h%1").arg(++n);
     const Json y = gonderici.gonder(id, QStringLiteral("yarim.bin"), 8 << 20, durum.secenek);
     EXPECT_EQ(metin(y, "t"), "dosyaHata") << durum.aciklama << " " << y.dump();
@@ -118,7 +118,7 @@ TEST_F(Dosya, HatalarYarimDosyaBirakmaz) {
     d.dosyaYanitlari();
   }
   // A second announcement while one runs is refused; the first goes on.
-  d.host->dosyaIzniDegistir(true);
+  d.host->oturum()->dosyaIzniDegistir(true);
   DosyaGonderici::Secenekler ikinci;
   ikinci.araKonum = 1 << 20;
   Json ikinciYanit;

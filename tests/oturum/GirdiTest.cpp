@@ -87,7 +87,7 @@ TEST_F(Girdi, IsaretciHerEkrandaDogruPikseldeVeEkranSecimiYenidenAnlasmasiz) {
         << n.x << "," << n.y << " -> " << d.gozlemci->imlec().first << "," << d.gozlemci->imlec().second;
 
   // The second monitor: same track, new picture, input lands there.
-  const QPointer<webrtc::PeerConnection> pc = d.host->esBaglantisi;
+  const QPointer<webrtc::PeerConnection> pc = d.host->oturum()->esBaglantisi();
   bool hepBagli = true;
   const auto izleme = QObject::connect(d.izleyici.get(), &GoruntuleyiciServisi::degisti, d.izleyici.get(),
                    [&] { hepBagli = hepBagli && d.izleyici->durum == GoruntuleyiciDurum::bagli; });
@@ -96,10 +96,10 @@ TEST_F(Girdi, IsaretciHerEkrandaDogruPikseldeVeEkranSecimiYenidenAnlasmasiz) {
   EXPECT_TRUE(bekle([&] { return renkYakin(d.ortaRenk(), OturumDuzenegi::renkler()[1]); }, 10000))
       << d.ortaRenk().name().toStdString();
   // The same peer connection carries the new picture; the viewer never left the session.
-  EXPECT_EQ(d.host->esBaglantisi, pc);
+  EXPECT_EQ(d.host->oturum()->esBaglantisi(), pc);
   QObject::disconnect(izleme);
   EXPECT_TRUE(hepBagli);
-  EXPECT_EQ(d.host->aktifEkran->x, 1280);
+  EXPECT_EQ(d.host->oturum()->aktifEkran->x, 1280);
   for (const Nokta& n : noktalar)
     EXPECT_TRUE(isaretciBekle(n.x, n.y, 1280 + n.px, n.py))
         << n.x << "," << n.y << " -> " << d.gozlemci->imlec().first << "," << d.gozlemci->imlec().second;
@@ -211,7 +211,9 @@ TEST_F(Girdi, TuslarKonumlaVeDegistiricilerle) {
     const auto basma = turden(olaylar, KeyPress);
     ASSERT_EQ(basma.size(), 2u) << k.degistirici;
     EXPECT_EQ(basma[1].durum & k.maske, k.maske) << k.degistirici << "+" << k.tus;
-    if (k.karakter) EXPECT_EQ(basma[1].karakter, k.karakter) << k.degistirici << "+" << k.tus;
+    if (k.karakter) {
+      EXPECT_EQ(basma[1].karakter, k.karakter) << k.degistirici << "+" << k.tus;
+    }
   }
   EXPECT_TRUE(d.gozlemci->basiliTuslar().empty());
 }
@@ -255,7 +257,7 @@ TEST_F(Girdi, KontrolKapanincaGirdiDusuruluVeBasiliTuslarBirakilir) {
       [](const auto& l) { return turden(l, KeyPress).size() == 1 && turden(l, ButtonPress).size() == 1; }, olaylar));
   const unsigned shift = d.gozlemci->tusKodu(XK_Shift_L);
 
-  d.host->kontrolIzniDegistir(false);
+  d.host->oturum()->kontrolIzniDegistir(false);
   olaylar.clear();
   EXPECT_TRUE(d.gozlemci->bekle(
       [](const auto& l) { return turden(l, KeyRelease).size() == 1 && turden(l, ButtonRelease).size() == 1; },
@@ -277,7 +279,7 @@ TEST_F(Girdi, KontrolKapanincaGirdiDusuruluVeBasiliTuslarBirakilir) {
   EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("izinsiz"));
 
   // Switched on again, input flows.
-  d.host->kontrolIzniDegistir(true);
+  d.host->oturum()->kontrolIzniDegistir(true);
   EXPECT_TRUE(isaretciBekle(0.75, 0.75, 959, 539));
 }
 
@@ -324,15 +326,15 @@ TEST_F(Girdi, PanoIkiYondeIlkMetinKuraliyla) {
 
 TEST_F(Girdi, YakalamaIzlenirVeYenidenAcilir) {
   // The watch reads the encoder's frame counter from the statistics every tick.
-  ASSERT_TRUE(bekle([&] { return d.host->bekci.sonSayac().has_value(); }, 6000));
-  const qint64 ilk = *d.host->bekci.sonSayac();
-  ASSERT_TRUE(bekle([&] { return d.host->bekci.sonSayac() > ilk; }, 6000));
-  EXPECT_EQ(d.host->yakalamaYenilemeSayisi, 0);  // a live capture is never reopened
+  ASSERT_TRUE(bekle([&] { return d.host->oturum()->bekci.sonSayac().has_value(); }, 6000));
+  const qint64 ilk = *d.host->oturum()->bekci.sonSayac();
+  ASSERT_TRUE(bekle([&] { return d.host->oturum()->bekci.sonSayac() > ilk; }, 6000));
+  EXPECT_EQ(d.host->oturum()->yakalamaYenilemeSayisi, 0);  // a live capture is never reopened
 
   // Reopening keeps the same track: the picture goes on.
-  bitir(d.host->_yakalamayiYenile());
-  EXPECT_EQ(d.host->yakalamaYenilemeSayisi, 1);
-  EXPECT_FALSE(d.host->yakalamaYenileniyor);
+  bitir(d.host->oturum()->_yakalamayiYenile());
+  EXPECT_EQ(d.host->oturum()->yakalamaYenilemeSayisi, 1);
+  EXPECT_FALSE(d.host->oturum()->yakalamaYenileniyor);
   d.izleyici->sonKare = QImage();
   EXPECT_TRUE(bekle([&] { return renkYakin(d.ortaRenk(), OturumDuzenegi::renkler()[0]); }, 10000));
   EXPECT_EQ(d.izleyici->durum, GoruntuleyiciDurum::bagli);

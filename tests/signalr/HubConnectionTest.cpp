@@ -118,6 +118,30 @@ TEST_F(HubTest, GecikmelerBitinceKapanir) {
   EXPECT_EQ(h.state(), HubConnection::State::Disconnected);
 }
 
+// A retry policy goes on past any list of delays, until the server is back.
+TEST_F(HubTest, GecikmePolitikasiSunucuDonenceyeKadarDener) {
+  auto o = secenekler();
+  o.reconnectDelays = {0ms};
+  std::vector<int> denemeler;
+  o.nextRetryDelay = [&](int n) -> std::optional<std::chrono::milliseconds> {
+    denemeler.push_back(n);
+    return 50ms;
+  };
+  HubConnection h(o);
+  QStringList olaylar;
+  h.onReconnected([&] { olaylar << "yenidenBaglandi"; });
+  h.onClosed([&](const QString&) { olaylar << "kapandi"; });
+  bitir(h.start());
+  sunucu.durdur();
+  ASSERT_TRUE(bekle([&] { return denemeler.size() >= 8; }, 15000));
+  EXPECT_EQ(h.state(), HubConnection::State::Reconnecting);
+  sunucu.baslat();
+  ASSERT_TRUE(bekle([&] { return olaylar.contains("yenidenBaglandi"); }, 10000)) << olaylar.join(',').toStdString();
+  EXPECT_FALSE(olaylar.contains("kapandi"));
+  for (std::size_t i = 0; i < denemeler.size(); ++i) EXPECT_EQ(denemeler[i], int(i));
+  bitir(h.stop());
+}
+
 TEST_F(HubTest, SunucuSusarsaZamanAsimi) {
   ReferansSunucu sik(R"({"pingAraligiMs":150})");  // the server's pings keep a live connection up
   auto o = secenekler();
@@ -244,7 +268,9 @@ TEST(BozukHubTest, BolunmusKayitlarBirlesirBozukMesajBaglantiyiKapatir) {
       kapanis = e;
     });
     bitir(h.start());
-    if (d.olayBeklenir) EXPECT_TRUE(bekle([&] { return olay > 0; }, 3000)) << d.ad;
+    if (d.olayBeklenir) {
+      EXPECT_TRUE(bekle([&] { return olay > 0; }, 3000)) << d.ad;
+    }
     if (d.kopmaBeklenir) {
       EXPECT_TRUE(bekle([&] { return kapandi; }, 3000)) << d.ad;
       EXPECT_EQ(h.state(), HubConnection::State::Disconnected) << d.ad;

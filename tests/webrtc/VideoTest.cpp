@@ -288,16 +288,25 @@ TEST_F(Video, AKeyFrameRequestFromTheReceiverReachesTheEncoder) {
   frames.watch(peers.receiver());
   ASSERT_TRUE(peers.negotiate());
   ASSERT_TRUE(frames.waitFor(QColor(60, 120, 180)));
-  // Past the key frames of the start: none come unasked.
-  waitUntil([] { return false; }, 1500);
   auto count = [](Stats s, const char* type, const char* key) {
     return s.first(type, "video").value(key).toULongLong();
   };
+  // No key frame comes unasked: beyond the two of the start (the first frame,
+  // and the sender's own request once it is connected) every key frame answers
+  // a FIR or PLI. On a loaded machine the receiver's jitter buffer drops late
+  // packets and its depayloader asks again, several times over a few seconds
+  // (seen: 7 FIR and 3 PLI in 5 s, each answered by one key frame), so the
+  // key frames are counted against the requests instead of expecting none.
+  const auto requests = [&](const Stats& s) {
+    return count(s, "outbound-rtp", "firCount") + count(s, "outbound-rtp", "pliCount");
+  };
+  waitUntil([] { return false; }, 1500);
   const Stats out0 = statsOf(peers.sender());
   const Stats in0 = statsOf(peers.receiver());
+  EXPECT_LE(count(out0, "outbound-rtp", "keyFramesEncoded"), 2 + requests(out0));
   waitUntil([] { return false; }, 1000);
-  EXPECT_EQ(count(statsOf(peers.sender()), "outbound-rtp", "keyFramesEncoded"),
-            count(out0, "outbound-rtp", "keyFramesEncoded"));
+  const Stats out1 = statsOf(peers.sender());
+  EXPECT_LE(count(out1, "outbound-rtp", "keyFramesEncoded"), 2 + requests(out1));
 
   peers.receiver().requestKeyFrame();
   // FIR/PLI over RTCP, a key frame from the encoder, decoded on the other side.
