@@ -18,6 +18,7 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
@@ -220,6 +221,12 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
   o.url = QUrl(HubSozlesmesi::hubAdresi(_sunucu, Dil::kod()));
   o.negotiateTimeout = hubAyarlari.muzakereSuresi;
   o.reconnectDelays = hubAyarlari.yenidenBaglanmaGecikmeleri;
+  // While the picture runs peer to peer the hub is only needed for what comes
+  // next: a connected session waits for it as long as it takes.
+  o.nextRetryDelay = [this, canli, a = hubAyarlari](int deneme) mutable {
+    a.surekli = *canli && durum == GoruntuleyiciDurum::bagli;
+    return HubSozlesmesi::yenidenBaglanmaGecikmesi(a, deneme, QRandomGenerator::global()->generateDouble());
+  };
   o.serverTimeout = hubAyarlari.sunucuZamanAsimi;
   o.keepAliveInterval = hubAyarlari.canliTutma;
   if (hesapli && _belirtecAl) {
@@ -352,7 +359,11 @@ QCoro::Task<void> GoruntuleyiciServisi::_oturumBitti(Json a) {
     co_await _yenidenBaglan(kodYok);
     co_return;
   }
-  const GoruntuleyiciDurum son = durum == GoruntuleyiciDurum::bagli ? GoruntuleyiciDurum::bitti : GoruntuleyiciDurum::hata;
+  // A session ended by the other side or the user ends plainly; one the server
+  // dropped by restarting failed, connected or not.
+  const GoruntuleyiciDurum son = durum == GoruntuleyiciDurum::bagli && kod != QLatin1String("SunucuYenidenBasladi")
+                                     ? GoruntuleyiciDurum::bitti
+                                     : GoruntuleyiciDurum::hata;
   const QString metin = _sebepMetni(kod);
   co_await _temizle(son, metin);
 }
@@ -656,8 +667,21 @@ QCoro::Task<void> GoruntuleyiciServisi::_sinyalGeriDondu() {
     }
     co_return;
   }
+  // The server may have forgotten the session (it restarted): the picture and the
+  // channels are peer to peer, so a session whose media still runs goes on.
+  if (_medyaCanli()) {
+    _gunluk(QStringLiteral("sinyal döndü, oturum sunucuda yok; görüntü sürüyor"));
+    emit degisti();
+    co_return;
+  }
   const QString metin = t("Sinyal sunucusuyla bağlantı koptu.");
   co_await _hataylaKapat(metin);
+}
+
+bool GoruntuleyiciServisi::_medyaCanli() const {
+  const webrtc::PeerConnection* pc = esBaglantisi();
+  return durum == GoruntuleyiciDurum::bagli && kanalAcik && pc &&
+         pc->connectionState() == webrtc::PeerConnection::State::Connected;
 }
 
 QCoro::Task<void> GoruntuleyiciServisi::_baglantiyiKapat() {

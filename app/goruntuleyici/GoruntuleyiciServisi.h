@@ -136,6 +136,8 @@ class GoruntuleyiciServisi : public QObject {
   void _durumAyarla(GoruntuleyiciDurum d, std::optional<QString> metin);
   void _esBaglantisiKur(const Json& iceListesi);
   void _kontrolMesaji(const Kontrol::Mesaj& m);
+  // Connected, with the peer connection and the control channel alive.
+  bool _medyaCanli() const;
   void _baglantiDurumu(webrtc::PeerConnection* pc, int durum);
   void _zamanlayicilariBaslat();
   QCoro::Task<void> _ornekAl();

@@ -8,6 +8,7 @@
 #include "cekirdek/JsonDosya.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -145,6 +146,38 @@ TEST(UcaUc, SinyalKopuklugunuOturumaDonKoprular) {
   EXPECT_EQ(o.host->alan("oturum"), o.oturum);
   EXPECT_EQ(o.host->durum().value("bagli", false), true);
   EXPECT_EQ(o.host->durum().value("durum", ""), "cevrimici");
+}
+
+// The server gone for a minute (killed, then started again on the same port):
+// the picture runs peer to peer and the session goes on; both copies come back
+// online by themselves, within the back-off cap, without a click.
+TEST(UcaUc, SunucuBirDakikaYokkenOturumSurerVeIkiTarafGeriGelir) {
+  Oturum o(QByteArray{});
+  ASSERT_TRUE(o.kur()) << (o.izleyici ? o.izleyici->durum().dump() : std::string());
+  const QString parola = o.host->alan("parola");
+  ::kill(o.sunucu.pid(), SIGKILL);
+  o.sunucu.durdur();
+  ASSERT_TRUE(o.host->bekle([](const Json& d) { return d.value("durum", "") == "baglantiYok"; }, 40000))
+      << o.host->durum().dump();
+  QElapsedTimer yok;
+  yok.start();
+  while (yok.elapsed() < 60000) {
+    QTest::qWait(5000);
+    const Json h = o.host->durum(), v = o.izleyici->durum();
+    ASSERT_EQ(v.value("goruntuleyici", Json()), "bagli") << v.dump();
+    ASSERT_EQ(h.value("bagli", false), true) << h.dump();
+    // Truthful on the way: reconnecting, never given up.
+    EXPECT_EQ(h.value("durum", ""), "baglantiYok") << h.dump();
+  }
+  o.sunucu.baslat();
+  // The longest wait after the first delays is a minute plus 20 %.
+  ASSERT_TRUE(o.host->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 90000))
+      << o.host->durum().dump();
+  ASSERT_TRUE(o.izleyici->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 90000))
+      << o.izleyici->durum().dump();
+  EXPECT_EQ(o.host->alan("oturum"), o.oturum);
+  EXPECT_EQ(o.host->alan("parola"), parola);
+  EXPECT_EQ(o.izleyici->durum().value("goruntuleyici", Json()), "bagli") << o.izleyici->durum().dump();
 }
 
 TEST(UcaUc, IzleyiciHostunImleciniSurer) {
