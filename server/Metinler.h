@@ -1,10 +1,11 @@
 #pragma once
-// The server's own texts in the two languages it answers in.
+// The server's own texts, in the eight languages of the app.
 
 #include <QByteArray>
 #include <QString>
 
-enum class Dil { tr, en };
+// Same order as the columns of the text table.
+enum class Dil { tr, en, es, ptBR, de, fr, ru, ar };
 
 enum class Metin {
     GecersizJson,
@@ -53,12 +54,17 @@ enum class Metin {
     SayfaGoogleYok,
     SayfaHariciIle,     // {0} provider
     SayfaHariciHesapYok, // {0} e-mail
-    SayfaHariciHata,    // {0} provider
+    SayfaHariciHata,    // {0} provider (keep last: metinSayisi counts up to it)
 };
+constexpr int metinSayisi = int(Metin::SayfaHariciHata) + 1;
 
 namespace Metinler {
 QString metin(Metin m, Dil dil);
-// "en…" → English, everything else Turkish (the default).
+// The app's code of a language ("tr", "pt-BR", …).
+QString kod(Dil dil);
+// An Accept-Language list: the most preferred language the server has (by
+// quality, then by order; "pt…" is Brazilian Portuguese); English when none is.
 Dil dilSec(const QByteArray& acceptLanguage);
+// One language code, as the hub's "dil" query carries it; same rules.
 Dil dilSec(const QString& kod);
 }  // namespace Metinler

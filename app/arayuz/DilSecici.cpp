@@ -1,10 +1,22 @@
 #include "arayuz/DilSecici.h"
 
 #include "arayuz/Bayrak.h"
+#include "arayuz/ZelvanoTema.h"
+#include "arayuz/kabuk/KabukSimgeleri.h"
 #include "dil/Dil.h"
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal kenar = 8, bayrakGen = 20, bayrakYuk = 14, aralik = 6, okBoyu = 12;
+
+QString kodMetni(const QString& kod) { return kod.section(QLatin1Char('-'), 0, 0).toUpper(); }
+}  // namespace
 
 DilSecici::DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget* ust)
     : QToolButton(ust), _secim(std::move(kayitliSecim)), _secildi(std::move(secildi)), _menu(new QMenu(this)) {
@@ -12,9 +24,12 @@ DilSecici::DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget
   const QString kod = Dil::kod();
   setIcon(QIcon(Bayrak::resim(kod, devicePixelRatioF())));
   setIconSize(QSize(20, 14));
-  setText(kod.section(QLatin1Char('-'), 0, 0).toUpper());
+  setText(kodMetni(kod));
   setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setPopupMode(QToolButton::InstantPopup);
+  setCursor(Qt::PointingHandCursor);
+  // The caret is drawn in the row (paintEvent), not over the corner by the style.
+  setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   setToolTip(t("Dil"));
 
   auto* grup = new QActionGroup(_menu);
@@ -39,3 +54,56 @@ DilSecici::DilSecici(std::optional<QString> kayitliSecim, Secim secildi, QWidget
 }
 
 QString DilSecici::isaretliDeger() const { return _secim.value_or(QString()); }
+
+QFont DilSecici::_yazi() const {
+  QFont f = font();
+  f.setWeight(QFont::DemiBold);
+  return f;
+}
+
+int DilSecici::_kodGenisligi() const {
+  const QFontMetricsF fm(_yazi());
+  qreal en = 0;
+  for (const auto& k : Dil::diller()) en = std::max(en, fm.horizontalAdvance(kodMetni(k.kod)));
+  return int(std::ceil(en)) + 1;
+}
+
+QSize DilSecici::sizeHint() const {
+  const int yukseklik = std::max(30, QFontMetrics(_yazi()).height() + 8);
+  return {int(kenar + bayrakGen + aralik + _kodGenisligi() + aralik + okBoyu + kenar), yukseklik};
+}
+
+DilSecici::Yerlesim DilSecici::_yerlesim() const {
+  const qreal h = height();
+  const qreal kodGen = width() - (kenar + bayrakGen + aralik + aralik + okBoyu + kenar);
+  Yerlesim y;
+  y.bayrak = QRectF(kenar, (h - bayrakYuk) / 2, bayrakGen, bayrakYuk);
+  y.kod = QRectF(y.bayrak.right() + aralik, 0, kodGen, h);
+  y.ok = QRectF(y.kod.right() + aralik, (h - okBoyu) / 2, okBoyu, okBoyu);
+  return y;
+}
+
+void DilSecici::paintEvent(QPaintEvent*) {
+  const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (underMouse() || isDown()) {
+    QPainterPath arka;
+    arka.addRoundedRect(QRectF(rect()), 4, 4);
+    p.fillPath(arka, r.yuzeyKabYuksek);
+  }
+  const bool sag = layoutDirection() == Qt::RightToLeft;
+  const auto ayna = [&](QRectF a) {
+    if (sag) a.moveLeft(width() - a.right());
+    return a;
+  };
+  Yerlesim y = _yerlesim();
+  y.bayrak = ayna(y.bayrak);
+  y.kod = ayna(y.kod);
+  y.ok = ayna(y.ok);
+  p.drawPixmap(y.bayrak.toRect(), icon().pixmap(QSize(int(bayrakGen), int(bayrakYuk)), devicePixelRatioF()));
+  p.setFont(_yazi());
+  p.setPen(r.yuzeyUstu);
+  p.drawText(y.kod, Qt::AlignVCenter | Qt::AlignLeading, text());
+  KabukSimgeleri::ciz(p, y.ok, KSimge::asagi, QColor(ZelvanoTema::gri));
+}

@@ -207,7 +207,15 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   _cubuk->bitirDugmesi()->setText(t("Bitir"));
   _cubuk->bitirDugmesi()->setToolTip(t("Bağlantıyı bitir"));
   _cubuk->bitirDugmesi()->setFixedSize(_cubuk->bitirDugmesi()->sizeHint());
-  connect(_cubuk, &YuzenCubuk::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  // While the pointer rests on the toolbar or the menu they stay; leaving starts the hide time.
+  connect(_cubuk, &YuzenCubuk::uzerinde, this, [this] {
+    _cubukUstunde = true;
+    _cubuguGoster();
+  });
+  connect(_cubuk, &YuzenCubuk::ayrildi, this, [this] {
+    _cubukUstunde = false;
+    _cubuguGoster();
+  });
   connect(_cubuk->menuDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::menuAcKapat);
   connect(_cubuk->tamEkranDugmesi(), &QAbstractButton::clicked, this, &GoruntuleyiciEkrani::_tamEkran);
   connect(_cubuk->bitirDugmesi(), &QAbstractButton::clicked, this,
@@ -215,7 +223,14 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   _cubuk->hide();
 
   _menu = new Menu(this);
-  connect(_menu, &Menu::uzerinde, this, &GoruntuleyiciEkrani::_cubuguGoster);
+  connect(_menu, &Menu::uzerinde, this, [this] {
+    _menuUstunde = true;
+    _cubuguGoster();
+  });
+  connect(_menu, &Menu::ayrildi, this, [this] {
+    _menuUstunde = false;
+    _cubuguGoster();
+  });
   _menu->hide();
   _cubukSolma = std::make_unique<Solma>(_cubuk);
   _menuSolma = std::make_unique<Solma>(_menu);
@@ -255,6 +270,8 @@ GoruntuleyiciEkrani::~GoruntuleyiciEkrani() {
 
 void GoruntuleyiciEkrani::yenile() {
   if (!_servis) return;
+  // The service learns the number when it starts connecting, after this screen exists.
+  _numaraMetni = numaraBicimi(_servis->cihazNo);
   const bool bagli = _servis->durum == GoruntuleyiciDurum::bagli;
   _kart->setVisible(!bagli);
   if (!bagli) {
@@ -321,6 +338,7 @@ void GoruntuleyiciEkrani::_kartYenile() {
   }
   _kartBaslik->setText(baslik);
   _kartNumara->setText(_numaraMetni);
+  _kartNumara->setVisible(!_numaraMetni.isEmpty());
   const QString metin = d == GoruntuleyiciDurum::parolaGerekli
                             ? t("Karşı taraf parola istiyor. Ekranındaki parolayı girin.")
                             : _servis->mesaj.value_or(QString());
@@ -570,6 +588,7 @@ std::optional<QPointF> GoruntuleyiciEkrani::_normalize(const QPointF& nokta) con
 }
 
 int GoruntuleyiciEkrani::_ustBosluk() const {
+  if (_donukBosluk) return *_donukBosluk;
   if (!_servis || !_servis->serit) return 0;
   const QRectF r = resimAlani();
   if (r.isEmpty()) return 0;
@@ -600,7 +619,7 @@ void GoruntuleyiciEkrani::_hareketiGonder() {
 }
 
 void GoruntuleyiciEkrani::_fareHareket(QPointF p) {
-  if (p.y() < ustBolge) _cubuguGoster();
+  if (_cubukBolgesinde(p)) _cubuguGoster();
   if (_yakinlik > 1.0) _kenardaKaydir(p);
   const auto n = _normalize(p);
   if (!n || !_girdiAcik()) return;
@@ -613,7 +632,10 @@ void GoruntuleyiciEkrani::_fareHareket(QPointF p) {
 
 void GoruntuleyiciEkrani::_dugmeGuncelle(const QMouseEvent* e) {
   if (e->deviceType() != QInputDevice::DeviceType::Mouse) return;  // touch and pen are not mice
-  const int yeni = int(e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  const int basili = int(e->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  // A button whose press only showed the toolbar stays unknown to the remote side until released.
+  _yutulanDugmeler &= basili;
+  const int yeni = basili & ~_yutulanDugmeler;
   if (yeni == _dugmeler) return;
   if (const auto n = _normalize(e->position())) {
     // The press lands where the pointer is now; an older pending move would come after it.
@@ -630,10 +652,19 @@ void GoruntuleyiciEkrani::_dugmeGuncelle(const QMouseEvent* e) {
 }
 
 void GoruntuleyiciEkrani::mousePressEvent(QMouseEvent* e) {
+  e->accept();
+  // The hidden toolbar takes no pointer: a press on its place is meant for it,
+  // so it shows the toolbar instead of clicking whatever lies beneath remotely.
+  const int dugme = int(e->button() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
+  if (bagli && dugme && !_cubukGorunur && _cubuk->geometry().contains(e->position().toPoint())) {
+    _yutulanDugmeler |= dugme;
+    _cubuguGoster();
+    return;
+  }
   if (_menuAcik) menuKapat();
   setFocus(Qt::MouseFocusReason);
   _dugmeGuncelle(e);
-  e->accept();
 }
 
 void GoruntuleyiciEkrani::mouseMoveEvent(QMouseEvent* e) {
@@ -742,8 +773,16 @@ void GoruntuleyiciEkrani::_tamEkran() {
   if (_servis && _servis->durum == GoruntuleyiciDurum::bagli) setFocus(Qt::OtherFocusReason);
 }
 
-std::vector<GoruntuleyiciEkrani::Kisayol> GoruntuleyiciEkrani::_kisayollar() {
+std::vector<GoruntuleyiciEkrani::Kisayol> GoruntuleyiciEkrani::_kisayollar(int platform) {
   std::vector<Kisayol> l;
+  if (platform == 5) {
+    // A Linux desktop has no Start menu or Task Manager: its own launcher and run dialog.
+    l.push_back({t("Uygulama menüsü (Super)"), {QStringLiteral("MetaLeft")}});
+    l.push_back({QStringLiteral("Alt + Tab"), {QStringLiteral("AltLeft"), QStringLiteral("Tab")}});
+    l.push_back({t("Komut çalıştır (Alt + F2)"), {QStringLiteral("AltLeft"), QStringLiteral("F2")}});
+    l.push_back({t("Pencereyi kapat (Alt + F4)"), {QStringLiteral("AltLeft"), QStringLiteral("F4")}});
+    return l;
+  }
   l.push_back({t("Başlat menüsü (Win)"), {QStringLiteral("MetaLeft")}});
   l.push_back({QStringLiteral("Alt + Tab"), {QStringLiteral("AltLeft"), QStringLiteral("Tab")}});
   l.push_back({t("Masaüstünü göster (Win + D)"), {QStringLiteral("MetaLeft"), QStringLiteral("KeyD")}});
@@ -771,8 +810,22 @@ void GoruntuleyiciEkrani::_cubuguGoster() {
   _gizlemeZamanlayici.start(cubukGizlemeMs);
 }
 
+bool GoruntuleyiciEkrani::_uzerinde() const {
+  return (_cubukUstunde && _cubuk->isVisible()) || (_menuUstunde && _menuAcik && _menu->isVisible());
+}
+
+bool GoruntuleyiciEkrani::_cubukBolgesinde(QPointF p) const {
+  if (p.y() < ustBolge) return true;
+  // Below the host's strip the toolbar sits lower than the top band: its
+  // column from the top down to it counts as well, hidden or not.
+  const QRect c = _cubuk->geometry();
+  return QRectF(c.left() - cubukPayi, 0, c.width() + 2 * cubukPayi, c.bottom() + 1 + cubukPayi).contains(p);
+}
+
 void GoruntuleyiciEkrani::_gizlemeDenetle() {
   if (!_cubukGorunur) return;
+  // The pointer on the toolbar or the open menu keeps it; leaving starts the time again.
+  if (_uzerinde()) return;
   const qint64 kalanUs = _gizlemeAni - _saat->simdiUs();
   if (kalanUs > 0) {
     _gizlemeZamanlayici.start(int((kalanUs + 999) / 1000));
@@ -785,8 +838,15 @@ void GoruntuleyiciEkrani::_gizlemeDenetle() {
 }
 
 void GoruntuleyiciEkrani::menuAcKapat() {
-  _menuAcik = !_menuAcik;
-  if (_menuAcik) _menuKur();
+  if (_menuAcik) {
+    menuKapat();
+    return;
+  }
+  // The open menu stays where it opened: zooming from it moves the strip in
+  // the picture, and the menu would jump away from under the pointer.
+  _donukBosluk = _ustBosluk();
+  _menuAcik = true;
+  _menuKur();
   _gorunurlukUygula();
   _yerlestir();
   _cubuguGoster();
@@ -795,7 +855,10 @@ void GoruntuleyiciEkrani::menuAcKapat() {
 void GoruntuleyiciEkrani::menuKapat() {
   if (!_menuAcik) return;
   _menuAcik = false;
+  _menuUstunde = false;
+  _donukBosluk.reset();
   _gorunurlukUygula();
+  _yerlestir();
   _cubuguGoster();
 }
 
@@ -883,7 +946,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   // Shortcuts: keys the local system would keep for itself.
   if (_girdiAcik() && s.uzakPlatform != 3) {
     bolum(t("Kısayollar"));
-    for (const Kisayol& k : _kisayollar()) {
+    for (const Kisayol& k : _kisayollar(s.uzakPlatform)) {
       auto* d = new MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
       d->setObjectName(QStringLiteral("kisayol"));
       connect(d, &QAbstractButton::clicked, this, [this, k] { kisayolGonder(k); });

@@ -52,6 +52,7 @@ class GoruntuleyiciEkrani : public QWidget {
   static constexpr double enFazlaYakinlik = 5.0;
   static constexpr int kenarPayi = 48;  // edge panning band
   static constexpr int ustBolge = 56;   // pointer this close to the top shows the toolbar
+  static constexpr int cubukPayi = 12;  // around the toolbar's place, the pointer shows it too
 
   // --- picture geometry
   // Where the remote picture lies in this widget without zoom ("contain"); empty without video.
@@ -67,7 +68,8 @@ class GoruntuleyiciEkrani : public QWidget {
   void _kenardaKaydir(QPointF nokta);
   void sigdir();
   void gercekBoyut();
-  // Top offset that keeps the toolbar off the host's session strip.
+  // Top offset that keeps the toolbar off the host's session strip; held
+  // while the menu is open.
   int _ustBosluk() const;
 
   // --- input
@@ -80,12 +82,18 @@ class GoruntuleyiciEkrani : public QWidget {
     QString etiket;  // already translated
     std::vector<QString> tuslar;
   };
-  static std::vector<Kisayol> _kisayollar();
+  // The key combinations the host's system has (its platform number: 1
+  // Windows, 5 Linux); for an unknown system the Windows ones.
+  static std::vector<Kisayol> _kisayollar(int platform);
   void kisayolGonder(const Kisayol& k);
 
   // --- toolbar and menu
   bool cubukGorunur() const { return _cubukGorunur; }
   bool menuAcik() const { return _menuAcik; }
+  // The pointer is over the toolbar or the open menu.
+  bool _uzerinde() const;
+  // Where the pointer brings the toolbar back: the top band and the toolbar's own place.
+  bool _cubukBolgesinde(QPointF nokta) const;
   void _cubuguGoster();
   // Hides the toolbar when its time is up (the hide timer calls it).
   void _gizlemeDenetle();
@@ -173,6 +181,7 @@ class GoruntuleyiciEkrani : public QWidget {
   // input state
   QSet<QString> _basiliTuslar;
   int _dugmeler = 0;
+  int _yutulanDugmeler = 0;  // pressed over the hidden toolbar: kept from the remote side until released
   std::optional<QPointF> _bekleyenHareket;
   bool _hareketPlanli = false;
   QTimer _hareketZamanlayici;
@@ -185,6 +194,9 @@ class GoruntuleyiciEkrani : public QWidget {
   QSize _alanBoyutu;
   bool _cubukGorunur = true;
   bool _menuAcik = false;
+  bool _cubukUstunde = false;
+  bool _menuUstunde = false;
+  std::optional<int> _donukBosluk;
   qint64 _gizlemeAni = 0;  // µs of the clock
   QTimer _gizlemeZamanlayici;
 };

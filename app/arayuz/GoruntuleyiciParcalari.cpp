@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -286,6 +287,8 @@ void CubukDugmesi::paintEvent(QPaintEvent*) {
 YuzenCubuk::YuzenCubuk(QWidget* ust) : QFrame(ust) {
   setObjectName(QStringLiteral("yuzenCubuk"));
   setAttribute(Qt::WA_StyledBackground, false);
+  // A click between the buttons would otherwise fall through to the remote computer.
+  setAttribute(Qt::WA_NoMousePropagation, true);
   setMouseTracking(true);
   auto* satir = new QHBoxLayout(this);
   satir->setContentsMargins(5, 4, 5, 4);
@@ -320,10 +323,17 @@ void YuzenCubuk::enterEvent(QEnterEvent* e) {
   QFrame::enterEvent(e);
 }
 
+void YuzenCubuk::leaveEvent(QEvent* e) {
+  emit ayrildi();
+  QFrame::leaveEvent(e);
+}
+
 void YuzenCubuk::mouseMoveEvent(QMouseEvent* e) {
   emit uzerinde();
-  QFrame::mouseMoveEvent(e);
+  e->accept();
 }
+
+void YuzenCubuk::wheelEvent(QWheelEvent* e) { e->accept(); }
 
 bool YuzenCubuk::eventFilter(QObject* nesne, QEvent* olay) {
   if (olay->type() == QEvent::MouseMove || olay->type() == QEvent::Enter) emit uzerinde();
@@ -335,6 +345,8 @@ bool YuzenCubuk::eventFilter(QObject* nesne, QEvent* olay) {
 Menu::Menu(QWidget* ust) : QFrame(ust) {
   setObjectName(QStringLiteral("goruntuleyiciMenusu"));
   setFixedWidth(320);
+  // Headings, labels and disabled buttons ignore clicks: they stop here, not on the remote side.
+  setAttribute(Qt::WA_NoMousePropagation, true);
   auto* d = new QVBoxLayout(this);
   d->setContentsMargins(1, 1, 1, 1);
   _alan = new QScrollArea(this);
@@ -387,6 +399,14 @@ void Menu::enterEvent(QEnterEvent* e) {
   emit uzerinde();
   QFrame::enterEvent(e);
 }
+
+void Menu::leaveEvent(QEvent* e) {
+  emit ayrildi();
+  QFrame::leaveEvent(e);
+}
+
+// Scrolled to its end, the list passes the wheel on: it ends here.
+void Menu::wheelEvent(QWheelEvent* e) { e->accept(); }
 
 BilgiSatiri::BilgiSatiri(const QString& etiket, const QString& deger, QWidget* ust) : QWidget(ust) {
   auto* satir = new QHBoxLayout(this);

@@ -98,7 +98,8 @@ class CubukDugmesi : public QAbstractButton {
   bool _ustunde = false;
 };
 
-// The dark rounded bar with menu, full screen and end buttons.
+// The dark rounded bar with menu, full screen and end buttons. No mouse
+// event that lands on it goes on to the picture beneath.
 class YuzenCubuk : public QFrame {
   Q_OBJECT
  public:
@@ -110,11 +111,15 @@ class YuzenCubuk : public QFrame {
  signals:
   // The pointer entered or moved over the bar.
   void uzerinde();
+  // The pointer left the bar.
+  void ayrildi();
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
   bool eventFilter(QObject* nesne, QEvent* olay) override;
 
  private:
@@ -124,7 +129,7 @@ class YuzenCubuk : public QFrame {
 };
 
 // The menu: a dark scrolling panel 320 pixels wide whose content is rebuilt
-// by the screen.
+// by the screen. Like the toolbar, it keeps every mouse event to itself.
 class Menu : public QFrame {
   Q_OBJECT
  public:
@@ -138,10 +143,13 @@ class Menu : public QFrame {
 
  signals:
   void uzerinde();
+  void ayrildi();
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
  private:
   QScrollArea* _alan;

@@ -8,6 +8,7 @@
 #include "host/DosyaAlici.h"
 #include "host/HostServisi.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -224,7 +225,9 @@ void OturumKutusu::yenile() {
     _dosya->setChecked(gelen && gelen->dosyaIzni);
     _dosya->setEnabled(o.dosyaIzinli);
     _dosyaAciklama->setText(o.dosyaIzinli
+                                // The folder in the separator of this system ("\\" only on Windows).
                                 ? t("Gönderilen dosyalar İndirilenler\\{0} klasörüne kaydedilir.", {QStringLiteral("Zelvano")})
+                                      .replace(QLatin1Char('\\'), QDir::separator())
                                 : t("Bağlananın planı dosya göndermeyi içermiyor."));
   }
   const DosyaAlici* alici = gelen ? gelen->dosyaAlicisi.data() : nullptr;

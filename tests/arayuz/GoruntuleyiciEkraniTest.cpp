@@ -13,6 +13,7 @@
 #include "platform/TusKodlari.h"
 
 #include <QFocusEvent>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +74,27 @@ QImage ornekKare(QSize boyut) {
   p.fillRect(pencere, QColor(0xf3, 0xf6, 0xf8));
   p.fillRect(QRect(pencere.topLeft(), QSize(pencere.width(), boyut.height() / 24)), QColor(0xe2, 0xe6, 0xea));
   p.fillRect(QRect(0, boyut.height() - boyut.height() / 20, boyut.width(), boyut.height() / 20), QColor(20, 24, 32));
+  return k;
+}
+
+// The host's session strip as it shows in the shared picture: a dark bar at
+// `serit` (normalized) with a status dot and a red end button.
+QImage seritliKare(QSize boyut, const QRectF& serit) {
+  QImage k = ornekKare(boyut);
+  QPainter p(&k);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF r(serit.x() * boyut.width(), serit.y() * boyut.height(), serit.width() * boyut.width(),
+                 serit.height() * boyut.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x26, 0x2b, 0x33));
+  p.drawRoundedRect(r, 6, 6);
+  const double h = r.height();
+  p.setBrush(QColor(0x0a, 0xcf, 0x97));
+  p.drawEllipse(QRectF(r.left() + h * 0.35, r.top() + h * 0.35, h * 0.3, h * 0.3));
+  p.setBrush(QColor(0xde, 0xe2, 0xe6));
+  p.drawRoundedRect(QRectF(r.left() + h, r.top() + h * 0.4, r.width() * 0.35, h * 0.2), 2, 2);
+  p.setBrush(QColor(0xf1, 0x55, 0x6c));
+  p.drawRoundedRect(QRectF(r.right() - h * 2.4, r.top() + h * 0.2, h * 2.1, h * 0.6), 4, 4);
   return k;
 }
 
@@ -585,6 +607,209 @@ TEST_F(GoruntuleyiciEkraniTesti, SeritIcinUstBosluk) {
   }
 }
 
+TEST_F(GoruntuleyiciEkraniTesti, AracCubuguUzerindeykenGizlenmez) {
+  bagla();
+  ekran->_cubuguGoster();
+  // The pointer rests on the toolbar: no move, no new enter, the time runs out.
+  QEnterEvent gir(QPointF(6, 6), QPointF(6, 6), ekran->cubuk()->mapToGlobal(QPointF(6, 6)));
+  QCoreApplication::sendEvent(ekran->cubuk(), &gir);
+  saat.ilerle(10000);
+  ekran->_gizlemeDenetle();
+  EXPECT_TRUE(ekran->cubukGorunur());
+  // Leaving starts the time.
+  saat.ilerle(5000);
+  QEvent cik(QEvent::Leave);
+  QCoreApplication::sendEvent(ekran->cubuk(), &cik);
+  saat.ilerle(2499);
+  ekran->_gizlemeDenetle();
+  EXPECT_TRUE(ekran->cubukGorunur());
+  saat.ilerle(1);
+  ekran->_gizlemeDenetle();
+  EXPECT_FALSE(ekran->cubukGorunur());
+
+  // Over one of its buttons counts as well.
+  QEnterEvent dugmeyeGir(QPointF(4, 4), QPointF(4, 4), ekran->cubuk()->bitirDugmesi()->mapToGlobal(QPointF(4, 4)));
+  QCoreApplication::sendEvent(ekran->cubuk()->bitirDugmesi(), &dugmeyeGir);
+  EXPECT_TRUE(ekran->cubukGorunur());
+  saat.ilerle(30000);
+  ekran->_gizlemeDenetle();
+  EXPECT_TRUE(ekran->cubukGorunur());
+  QCoreApplication::sendEvent(ekran->cubuk(), &cik);
+
+  // From the toolbar onto the open menu, then the menu closes under the pointer.
+  ekran->menuAcKapat();
+  QCoreApplication::sendEvent(ekran->cubuk(), &gir);
+  QCoreApplication::sendEvent(ekran->cubuk(), &cik);
+  QEnterEvent menuyeGir(QPointF(20, 20), QPointF(20, 20), ekran->menu()->mapToGlobal(QPointF(20, 20)));
+  QCoreApplication::sendEvent(ekran->menu(), &menuyeGir);
+  saat.ilerle(10000);
+  ekran->_gizlemeDenetle();
+  EXPECT_TRUE(ekran->cubukGorunur());
+  ekran->menuKapat();
+  saat.ilerle(2500);
+  ekran->_gizlemeDenetle();
+  EXPECT_FALSE(ekran->cubukGorunur());
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, SeritVarkenCubukGercekYerindeGorunur) {
+  ekran->resize(1000, 600);  // picture 1000 x 562.5 from y 18.75
+  olaylariIsle();
+  bagla();
+  // A tall strip (a small host screen shown large): the toolbar sits well below the top band.
+  servis->serit = QRectF(0.35, 0, 0.3, 0.1);
+  degisti();
+  const QRect c = ekran->cubuk()->geometry();
+  ASSERT_EQ(c.top(), 8 + int(std::ceil(18.75 + 56.25)) + 4);
+  ASSERT_GT(c.top(), GoruntuleyiciEkrani::ustBolge);
+  const QPointF icinde(c.center().x(), c.top() + c.height() * 0.75);
+  const auto gizle = [&] {
+    saat.ilerle(GoruntuleyiciEkrani::cubukGizlemeMs);
+    ekran->_gizlemeDenetle();
+    ASSERT_FALSE(ekran->cubukGorunur());
+  };
+
+  // The pointer where the toolbar sits brings it back.
+  gizle();
+  fare(QEvent::MouseMove, icinde, Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(ekran->cubukGorunur());
+  // So does the way down to it from the top, past the top band.
+  gizle();
+  fare(QEvent::MouseMove, QPointF(c.center().x(), GoruntuleyiciEkrani::ustBolge + 4), Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(ekran->cubukGorunur());
+  // Beside it and below it, no.
+  gizle();
+  fare(QEvent::MouseMove, QPointF(c.left() - 60, c.center().y()), Qt::NoButton, Qt::NoButton);
+  fare(QEvent::MouseMove, QPointF(c.center().x(), c.bottom() + 40), Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(ekran->cubukGorunur());
+
+  // A click where the hidden toolbar sits shows it and reaches nothing remote.
+  QTest::qWait(20);
+  olaylariIsle();
+  giden.clear();
+  fare(QEvent::MouseButtonPress, icinde, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(ekran->cubukGorunur());
+  fare(QEvent::MouseMove, icinde + QPointF(3, 0), Qt::NoButton, Qt::LeftButton);
+  fare(QEvent::MouseButtonRelease, icinde + QPointF(3, 0), Qt::LeftButton, Qt::NoButton);
+  for (const std::string& m : ozet()) EXPECT_NE(m.rfind("dugme", 0), 0u) << m;
+  EXPECT_EQ(ekran->basiliDugmeler(), 0);
+  // The next click on the picture goes out as usual.
+  giden.clear();
+  fare(QEvent::MouseButtonPress, QPointF(500, 400), Qt::LeftButton, Qt::LeftButton);
+  fare(QEvent::MouseButtonRelease, QPointF(500, 400), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(ozet(), (std::vector<std::string>{"fare", "dugme bas 0", "fare", "dugme birak 0"}));
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, SeritliCubukGoruntusu) {
+  const QRectF serit(680.0 / 1920, 0, 560.0 / 1920, 40.0 / 1080);
+  for (const bool koyu : {false, true}) {
+    if (koyu) {
+      qApp->setPalette(ZelvanoTema::koyu());
+      qApp->setStyleSheet(ZelvanoTema::stilSayfasi(true));
+    }
+    ZelvanoTema::etkinKoyuAyarla(koyu);
+    ekranKur({1280, 720});
+    bagla();
+    servis->serit = serit;
+    servis->sonKare = seritliKare({1920, 1080}, serit);
+    degisti();
+    // Hidden, then shown by the pointer over its place below the strip.
+    saat.ilerle(GoruntuleyiciEkrani::cubukGizlemeMs);
+    ekran->_gizlemeDenetle();
+    ASSERT_TRUE(bekle([&] { return ekran->cubuk()->isHidden(); }, 2000));
+    const QRect c = ekran->cubuk()->geometry();
+    EXPECT_GT(c.top(), 720.0 * 40 / 1080);
+    fare(QEvent::MouseMove, QPointF(c.center()), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ekran->cubukGorunur());
+    ASSERT_TRUE(bekle([&] { return !ekran->cubuk()->graphicsEffect()->isEnabled(); }, 2000));  // faded in
+    goruntuKaydet(*ekran, koyu ? QStringLiteral("goruntuleyici-serit-cubuk-koyu") : QStringLiteral("goruntuleyici-serit-cubuk"));
+  }
+  ZelvanoTema::etkinKoyuAyarla(false);
+  ZelvanoTema::uygula(*qApp);
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, MenuVeCubuktakiTiklamaUzagaGitmez) {
+  bagla();
+  ekran->menuAcKapat();
+  olaylariIsle();
+  giden.clear();
+  QWidget* icerik = ekran->menu()->widget();
+  QLabel* baslik = icerik->findChild<QLabel*>(QStringLiteral("menuBolumu"));
+  ASSERT_TRUE(baslik);
+  const auto satirlar = icerik->findChildren<BilgiSatiri*>();
+  ASSERT_FALSE(satirlar.isEmpty());
+  QLabel* satirEtiketi = satirlar[0]->findChild<QLabel*>();
+  auto* uzaklastir = icerik->findChild<QAbstractButton*>(QStringLiteral("menuUzaklastir"));
+  ASSERT_TRUE(uzaklastir);
+  ASSERT_FALSE(uzaklastir->isEnabled());  // at zoom 1
+  QLabel* oran = icerik->findChild<QLabel*>(QStringLiteral("menuYakinlik"));
+
+  const auto tikla = [&](QWidget* w, QPointF p) {
+    for (const QEvent::Type tur : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                   QEvent::MouseButtonRelease}) {
+      const bool bas = tur != QEvent::MouseButtonRelease;
+      QMouseEvent e(tur, p, w->mapToGlobal(p), Qt::LeftButton, bas ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &e);
+    }
+    QMouseEvent hareket(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &hareket);
+    QWheelEvent tekerlek(p, w->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &tekerlek);
+    QTest::qWait(20);  // a pending pointer move would go out now
+    olaylariIsle();
+  };
+  struct Hedef {
+    const char* ad;
+    QWidget* w;
+  };
+  const Hedef hedefler[] = {{"bolum", baslik},
+                            {"bilgi satiri", satirlar[0]},
+                            {"bilgi etiketi", satirEtiketi},
+                            {"kapali dugme", uzaklastir},
+                            {"oran", oran},
+                            {"menu kenari", ekran->menu()},
+                            {"cubuk kenari", ekran->cubuk()}};
+  for (const Hedef& h : hedefler) {
+    ASSERT_TRUE(h.w) << h.ad;
+    const QPointF p = h.w == ekran->cubuk() || h.w == ekran->menu() ? QPointF(2, 2) : QRectF(h.w->rect()).center();
+    tikla(h.w, p);
+    EXPECT_TRUE(ekran->menuAcik()) << h.ad;
+    EXPECT_TRUE(giden.empty()) << h.ad << ": " << (giden.empty() ? "" : giden.front().dump());
+    EXPECT_EQ(ekran->basiliDugmeler(), 0) << h.ad;
+    giden.clear();
+  }
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, MenuYakinlastirirkenYerindeKalir) {
+  bagla();
+  servis->serit = QRectF(0.35, 0, 0.3, 40.0 / 1080);
+  degisti();
+  ekran->menuAcKapat();
+  olaylariIsle();
+  const QPoint menuYeri = ekran->menu()->pos();
+  const QPoint cubukYeri = ekran->cubuk()->pos();
+  for (int i = 0; i < 6; ++i) {
+    auto* arti = ekran->menu()->widget()->findChild<QAbstractButton*>(QStringLiteral("menuYakinlastir"));
+    ASSERT_TRUE(arti);
+    arti->click();
+    olaylariIsle();
+    ASSERT_TRUE(ekran->menuAcik());
+    EXPECT_EQ(ekran->menu()->pos(), menuYeri) << "zoom " << ekran->yakinlik();
+    EXPECT_EQ(ekran->cubuk()->pos(), cubukYeri) << "zoom " << ekran->yakinlik();
+  }
+  for (int i = 0; i < 6; ++i) {
+    ekran->menu()->widget()->findChild<QAbstractButton*>(QStringLiteral("menuUzaklastir"))->click();
+    olaylariIsle();
+    EXPECT_EQ(ekran->menu()->pos(), menuYeri) << "zoom " << ekran->yakinlik();
+  }
+  // Closed, the toolbar keeps clear of the strip where the zoom puts it again.
+  ekran->_yakinlikUygula(1.25, QPointF(-125, -87.5));
+  ekran->menuKapat();
+  olaylariIsle();
+  EXPECT_GT(ekran->_ustBosluk(), 0);
+  EXPECT_EQ(ekran->cubuk()->y(), 8 + ekran->_ustBosluk());
+}
+
 TEST_F(GoruntuleyiciEkraniTesti, MenuBolumleri) {
   bagla();
   // Section titles (shown upper-case) by their text keys, in order.
@@ -679,6 +904,61 @@ TEST_F(GoruntuleyiciEkraniTesti, KisayolSirayaBasarTersineBirakir) {
   EXPECT_FALSE(ekran->menuAcik());
 }
 
+TEST_F(GoruntuleyiciEkraniTesti, KisayollarUzakSisteminTuslari) {
+  struct Durum {
+    const char* ad;
+    int platform;
+    QStringList etiketler;
+    std::vector<std::vector<std::string>> tuslar;
+  };
+  const QStringList windows = {"Başlat menüsü (Win)", "Alt + Tab", "Masaüstünü göster (Win + D)",
+                               "Görev Yöneticisi (Ctrl + Shift + Esc)", "Pencereyi kapat (Alt + F4)"};
+  const std::vector<std::vector<std::string>> windowsTuslari = {
+      {"MetaLeft"}, {"AltLeft", "Tab"}, {"MetaLeft", "KeyD"}, {"ControlLeft", "ShiftLeft", "Escape"}, {"AltLeft", "F4"}};
+  const Durum durumlar[] = {
+      {"bilinmeyen sistem", 0, windows, windowsTuslari},
+      {"Windows", 1, windows, windowsTuslari},
+      {"Linux", 5,
+       {"Uygulama menüsü (Super)", "Alt + Tab", "Komut çalıştır (Alt + F2)", "Pencereyi kapat (Alt + F4)"},
+       {{"MetaLeft"}, {"AltLeft", "Tab"}, {"AltLeft", "F2"}, {"AltLeft", "F4"}}},
+  };
+  bagla();
+  for (const Durum& d : durumlar) {
+    servis->uzakPlatform = d.platform;
+    degisti();
+    QStringList etiketler;
+    for (size_t i = 0; i < d.tuslar.size(); ++i) {
+      if (!ekran->menuAcik()) ekran->menuAcKapat();
+      olaylariIsle();
+      const auto kisayollar = ekran->menu()->widget()->findChildren<QAbstractButton*>(QStringLiteral("kisayol"));
+      ASSERT_EQ(kisayollar.size(), qsizetype(d.tuslar.size())) << d.ad;
+      if (i == 0) {
+        for (auto* k : kisayollar) etiketler << k->text();
+      }
+      // Every key goes down in order and comes up in reverse.
+      giden.clear();
+      kisayollar[qsizetype(i)]->click();
+      std::vector<std::string> beklenen;
+      for (const std::string& t : d.tuslar[i]) beklenen.push_back("tus bas " + t);
+      for (auto it = d.tuslar[i].rbegin(); it != d.tuslar[i].rend(); ++it) beklenen.push_back("tus birak " + *it);
+      EXPECT_EQ(ozet(), beklenen) << d.ad << " " << i;
+    }
+    EXPECT_EQ(etiketler, d.etiketler) << d.ad;
+    // A Windows key, its Task Manager or its Start menu mean nothing on a Linux desktop.
+    if (d.platform == 5) {
+      for (const QString& e : std::as_const(etiketler)) {
+        EXPECT_FALSE(e.contains(QStringLiteral("Win")) || e.contains(QStringLiteral("Görev")) ||
+                     e.contains(QStringLiteral("Başlat")))
+            << e.toStdString();
+      }
+    }
+  }
+  ekran->menuAcKapat();
+  olaylariIsle();
+  QTest::qWait(200);
+  goruntuKaydet(*ekran, QStringLiteral("goruntuleyici-menu-linux"));
+}
+
 // ---------------------------------------------------------------- status card and notices
 
 TEST_F(GoruntuleyiciEkraniTesti, DurumKartiHerDurumda) {
@@ -745,6 +1025,40 @@ TEST_F(GoruntuleyiciEkraniTesti, ParolaKartiGoruntusu) {
   servis->mesaj = QStringLiteral("Karşı cihaz çevrimdışı.");
   degisti();
   goruntuKaydet(*ekran, QStringLiteral("goruntuleyici-hata"));
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, CihazNumarasiKartlardaVeMenude) {
+  // The screen exists before the viewer starts connecting and learns the number.
+  servis->cihazNo.clear();
+  ekranKur();
+  servis->cihazNo = QStringLiteral("987654321");
+  struct Durum {
+    GoruntuleyiciDurum durum;
+    const char* goruntu;
+  };
+  const Durum durumlar[] = {{GoruntuleyiciDurum::baglaniyor, nullptr},
+                            {GoruntuleyiciDurum::parolaGerekli, "goruntuleyici-kart-parola-numara"},
+                            {GoruntuleyiciDurum::onayBekleniyor, nullptr},
+                            {GoruntuleyiciDurum::bitti, nullptr},
+                            {GoruntuleyiciDurum::hata, "goruntuleyici-kart-hata-numara"}};
+  for (const Durum& d : durumlar) {
+    servis->durum = d.durum;
+    servis->mesaj = d.durum == GoruntuleyiciDurum::hata ? std::optional<QString>(QStringLiteral("Karşı cihaz çevrimdışı."))
+                                                       : std::nullopt;
+    degisti();
+    const std::string ad = goruntuleyiciDurumAdi(d.durum).toStdString();
+    EXPECT_TRUE(ekran->kartNumarasi()->isVisible()) << ad;
+    EXPECT_EQ(ekran->kartNumarasi()->text(), QStringLiteral("987 654 321")) << ad;
+    if (d.durum == GoruntuleyiciDurum::parolaGerekli) ekran->parolaAlani()->setText(QStringLiteral("abc123"));
+    if (d.goruntu) goruntuKaydet(*ekran, QString::fromLatin1(d.goruntu));
+  }
+  bagla();
+  ekran->menuAcKapat();
+  olaylariIsle();
+  const auto satirlar = ekran->menu()->widget()->findChildren<BilgiSatiri*>();
+  ASSERT_FALSE(satirlar.isEmpty());
+  EXPECT_EQ(satirlar[0]->etiket(), QStringLiteral("Cihaz"));
+  EXPECT_EQ(satirlar[0]->deger(), QStringLiteral("987 654 321"));
 }
 
 TEST_F(GoruntuleyiciEkraniTesti, RozetlerVeGeciciBildirimler) {

@@ -1,7 +1,9 @@
 #include "KabukOrtami.h"
 #include "arayuz/Bildirim.h"
 #include "arayuz/BuCihazKarti.h"
+#include "arayuz/DilSecici.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
+#include "arayuz/GoruntuleyiciParcalari.h"
 #include "arayuz/kabuk/GirisPaneli.h"
 #include "arayuz/kabuk/KabukParcalari.h"
 #include "arayuz/kabuk/UygulamaKabugu.h"
@@ -9,16 +11,189 @@
 #include "hesap/YerelFavoriler.h"
 
 #include <QClipboard>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextItem>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 using Sayfa = UygulamaKabugu::Sayfa;
+
+// --- what a widget paints
+
+// What was drawn: every run of text where it was placed, already laid out
+// (a right-to-left run keeps its characters in logical order), and the
+// bounds of pictures and shapes, all in the painted widget's coordinates.
+struct Cizilen {
+  struct Yazi {
+    QRectF alan;
+    int taban;  // baseline: the runs of one line share it
+    QString metin;
+    bool sagdanSola;
+  };
+  QList<Yazi> yazilar;
+  QList<QRectF> resimler;
+  QList<QRectF> sekiller;
+
+  // Rows of text from top to bottom, each as a reader sees it from left to
+  // right, without the invisible direction marks.
+  QStringList satirlar() const {
+    QList<Yazi> l = yazilar;
+    std::sort(l.begin(), l.end(), [](const Yazi& a, const Yazi& b) {
+      return a.taban != b.taban ? a.taban < b.taban : a.alan.left() < b.alan.left();
+    });
+    QStringList satirlar;
+    int taban = INT_MIN;
+    for (const Yazi& t : std::as_const(l)) {
+      QString parca;
+      for (const QChar c : t.metin) {
+        const ushort u = c.unicode();
+        if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)) continue;
+        parca += c;
+      }
+      if (t.sagdanSola) std::reverse(parca.begin(), parca.end());
+      if (satirlar.isEmpty() || t.taban != taban) {
+        satirlar << parca;
+        taban = t.taban;
+      } else {
+        satirlar.last() += parca;
+      }
+    }
+    return satirlar;
+  }
+};
+
+class KayitMotoru : public QPaintEngine {
+ public:
+  explicit KayitMotoru(Cizilen& c) : QPaintEngine(QPaintEngine::AllFeatures), _c(c) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return QPaintEngine::User; }
+  void updateState(const QPaintEngineState& s) override {
+    if (s.state() & QPaintEngine::DirtyTransform) _donusum = s.transform();
+  }
+  void drawTextItem(const QPointF& p, const QTextItem& ti) override {
+    const QRectF a(p.x(), p.y() - ti.ascent(), ti.width(), ti.ascent() + ti.descent());
+    _c.yazilar.append({_donusum.mapRect(a), qRound(_donusum.map(p).y()), ti.text(),
+                       bool(ti.renderFlags() & QTextItem::RightToLeft)});
+  }
+  void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { _c.resimler << _donusum.mapRect(r); }
+  void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    _c.resimler << _donusum.mapRect(r);
+  }
+  void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { _c.resimler << _donusum.mapRect(r); }
+  void drawPath(const QPainterPath& y) override { _sekil(y.boundingRect()); }
+  void drawPolygon(const QPointF* n, int s, PolygonDrawMode) override { _sekil(QPolygonF(QList<QPointF>(n, n + s)).boundingRect()); }
+  void drawPolygon(const QPoint* n, int s, PolygonDrawMode) override { _sekil(QPolygon(QList<QPoint>(n, n + s)).boundingRect()); }
+  void drawLines(const QLineF* l, int s) override {
+    for (int i = 0; i < s; ++i) _sekil(QRectF(l[i].p1(), l[i].p2()).normalized());
+  }
+  void drawLines(const QLine* l, int s) override {
+    for (int i = 0; i < s; ++i) _sekil(QRectF(QLineF(l[i]).p1(), QLineF(l[i]).p2()).normalized());
+  }
+  void drawRects(const QRectF* r, int s) override {
+    for (int i = 0; i < s; ++i) _sekil(r[i]);
+  }
+  void drawRects(const QRect* r, int s) override {
+    for (int i = 0; i < s; ++i) _sekil(r[i]);
+  }
+  void drawEllipse(const QRectF& r) override { _sekil(r); }
+  void drawEllipse(const QRect& r) override { _sekil(r); }
+  void drawPoints(const QPointF*, int) override {}
+  void drawPoints(const QPoint*, int) override {}
+
+ private:
+  void _sekil(const QRectF& r) { _c.sekiller << _donusum.mapRect(r); }
+  Cizilen& _c;
+  QTransform _donusum;
+};
+
+class KayitAygiti : public QPaintDevice {
+ public:
+  explicit KayitAygiti(QSize boyut) : _boyut(boyut), _motor(cizilen) {}
+  ~KayitAygiti() override = default;
+  QPaintEngine* paintEngine() const override { return &_motor; }
+  Cizilen cizilen;
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    // The screen's resolution, so fonts come out as the widget measured them.
+    const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    switch (m) {
+      case PdmWidth: return _boyut.width();
+      case PdmHeight: return _boyut.height();
+      case PdmWidthMM: return qRound(_boyut.width() * 25.4 / dpi);
+      case PdmHeightMM: return qRound(_boyut.height() * 25.4 / dpi);
+      case PdmNumColors: return INT_MAX;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return dpi;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  QSize _boyut;
+  mutable KayitMotoru _motor;
+};
+
+// What the widget (and its children) paints, without the window's background,
+// in the widget's direction as on screen. An effect (a card's shadow) would
+// paint through an offscreen picture and hide the text: it is off while recording.
+Cizilen ciz(QWidget& w) {
+  QList<QGraphicsEffect*> etkiler;
+  QList<QWidget*> hepsi = w.findChildren<QWidget*>();
+  hepsi.prepend(&w);
+  for (QWidget* c : std::as_const(hepsi))
+    if (QGraphicsEffect* e = c->graphicsEffect(); e && e->isEnabled()) {
+      e->setEnabled(false);
+      etkiler << e;
+    }
+  KayitAygiti aygit(w.size());
+  {
+    QPainter p(&aygit);
+    p.setLayoutDirection(w.layoutDirection());
+    w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  }
+  for (QGraphicsEffect* e : std::as_const(etkiler)) e->setEnabled(true);
+  return aygit.cizilen;
+}
+
+// Only the digits, in the order they show.
+QString rakamlar(const QString& s) {
+  QString r;
+  for (const QChar c : s)
+    if (c.isDigit()) r += c;
+  return r;
+}
+
+// Loads a language and sets the direction the application sets with it; the
+// destructor goes back to Turkish, left to right.
+struct DilDegistir {
+  explicit DilDegistir(const QString& kod) {
+    Dil::yukleHemen(kod);
+    QGuiApplication::setLayoutDirection(Dil::locale().textDirection());
+  }
+  ~DilDegistir() {
+    Dil::yukleHemen(QStringLiteral("tr"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  }
+};
 
 class KabukTesti : public ArayuzTesti {
  protected:
@@ -80,14 +255,89 @@ TEST(KabukIzgara, KartlarSiraylaSarilir) {
 TEST_F(KabukTesti, NumaraAlaniYalnizRakamVeBoslukAlir) {
   QLineEdit* alan = kabuk->numaraAlani();
   QTest::keyClicks(alan, QStringLiteral("123-456 ab789"));
-  EXPECT_EQ(alan->text(), QStringLiteral("123456 789"));
+  EXPECT_EQ(alan->text(), QStringLiteral("123 456 789"));
   QTest::keyClicks(alan, QStringLiteral("0123"));
-  EXPECT_EQ(alan->text(), QStringLiteral("123456 7890")) << "at most 11 characters";
+  EXPECT_EQ(alan->text(), QStringLiteral("123 456 789")) << "at most nine digits, 11 characters";
 
   alan->clear();
   QGuiApplication::clipboard()->setText(QStringLiteral("987-654-321"));
   alan->paste();
-  EXPECT_EQ(alan->text(), QStringLiteral("987654321")) << "a pasted dash is dropped";
+  EXPECT_EQ(alan->text(), QStringLiteral("987 654 321")) << "a pasted dash is dropped";
+}
+
+TEST_F(KabukTesti, NumaraAlaniUcerliGruplarImlecRakamdanSonra) {
+  QLineEdit* alan = kabuk->numaraAlani();
+  host->durum = HostDurum::baglantiYok;
+  const auto yaz = [](const char* metin) { return [metin](QLineEdit* a) { QTest::keyClicks(a, QString::fromLatin1(metin)); }; };
+  const auto tuslar = [](const char* metin, QList<Qt::Key> sonra) {
+    return [metin, sonra](QLineEdit* a) {
+      QTest::keyClicks(a, QString::fromLatin1(metin));
+      for (const Qt::Key k : sonra) QTest::keyClick(a, k);
+    };
+  };
+  struct Durum {
+    const char* ad;
+    std::function<void(QLineEdit*)> girdi;
+    QString metin;
+    int imlec;
+  };
+  const QList<Durum> durumlar = {
+      {"üç rakam", yaz("123"), QStringLiteral("123"), 3},
+      {"dördüncü rakam yeni grup açar", yaz("1234"), QStringLiteral("123 4"), 5},
+      {"dokuz rakam", yaz("123456789"), QStringLiteral("123 456 789"), 11},
+      {"harf, tire ve boşluk düşer", yaz("12 3-456 ab789"), QStringLiteral("123 456 789"), 11},
+      {"onuncu rakam sığmaz", yaz("1234567890"), QStringLiteral("123 456 789"), 11},
+      {"araya yazılan", [](QLineEdit* a) {
+         QTest::keyClicks(a, QStringLiteral("12356"));
+         QTest::keyClick(a, Qt::Key_Left);
+         QTest::keyClick(a, Qt::Key_Left);
+         QTest::keyClicks(a, QStringLiteral("4"));
+       }, QStringLiteral("123 456"), 5},
+      {"son rakam silinir", tuslar("1234", {Qt::Key_Backspace}), QStringLiteral("123"), 3},
+      {"geri silme boşluğu atlar", tuslar("123456", {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                                     Qt::Key_Right, Qt::Key_Backspace}),
+       QStringLiteral("124 56"), 2},
+      {"ileri silme boşluğu atlar", tuslar("123456", {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                                      Qt::Key_Delete}),
+       QStringLiteral("123 56"), 3},
+      {"yapıştırılan", [](QLineEdit* a) {
+         QGuiApplication::clipboard()->setText(QStringLiteral("+987-654-321"));
+         a->paste();
+       }, QStringLiteral("987 654 321"), 11},
+  };
+  for (const Durum& d : durumlar) {
+    alan->clear();
+    d.girdi(alan);
+    EXPECT_EQ(alan->text(), d.metin) << d.ad;
+    EXPECT_EQ(alan->cursorPosition(), d.imlec) << d.ad;
+    // The number read from the field is its digits: nine of them get past the length check.
+    Bildirim::gizle(kabuk.get());
+    kabuk->findChild<QPushButton*>(QStringLiteral("baglanDugmesi"))->click();
+    EXPECT_EQ(bildirim(), rakamlar(d.metin).size() == 9 ? QStringLiteral("Sunucuya bağlanılmadan bağlantı başlatılamaz.")
+                                                         : QStringLiteral("Cihaz numarası 9 haneli olmalı."))
+        << d.ad;
+  }
+}
+
+TEST_F(KabukTesti, BaglanmakVeOturumAcmakHerDildeAyriMetin) {
+  kabuk.reset();
+  for (const auto& dil : Dil::diller()) {
+    DilDegistir d(dil.kod);
+    UygulamaKabugu k(servisler->servisler(), {});
+    k.setLayoutDirection(Dil::locale().textDirection());
+    k.resize(1180, 860);
+    k.show();
+    olaylariIsle();
+    const QString baglan = k.findChild<QPushButton*>(QStringLiteral("baglanDugmesi"))->text();
+    Sekme* girisSekmesi = k.sekmeler()->sekme(int(Sayfa::giris));
+    ASSERT_NE(girisSekmesi, nullptr) << dil.kod.toStdString();
+    auto* girisDugmesi = k.findChild<QPushButton*>(QStringLiteral("girisYap"));
+    ASSERT_NE(girisDugmesi, nullptr) << dil.kod.toStdString();
+    // Connecting to a device and signing in to an account are two things.
+    EXPECT_NE(baglan, girisSekmesi->text()) << dil.kod.toStdString();
+    EXPECT_NE(baglan, girisDugmesi->text()) << dil.kod.toStdString();
+    EXPECT_EQ(k._kartEylemleri(QStringLiteral("100000001")).first().etiket, baglan) << dil.kod.toStdString();
+  }
 }
 
 TEST_F(KabukTesti, BaglanReddettiklerininHepsiBildirimOlur) {
@@ -126,6 +376,13 @@ TEST_F(KabukTesti, BaglanReddettiklerininHepsiBildirimOlur) {
                                                                        QStringLiteral("http://127.0.0.1:9"), QStringLiteral("0"));
        },
        QStringLiteral("Şu an başka bir bağlantı açık; önce onu bitirin.")},
+      // An ended or failed viewer never blocks: the attempt goes on (here to the offline check).
+      {"bitmiş bağlantı", QStringLiteral("444555666"),
+       [&] { servisler->goruntuleyici.goruntuleyici->durum = GoruntuleyiciDurum::bitti; },
+       QStringLiteral("Sunucuya bağlanılmadan bağlantı başlatılamaz.")},
+      {"başarısız bağlantı", QStringLiteral("444555666"),
+       [&] { servisler->goruntuleyici.goruntuleyici->durum = GoruntuleyiciDurum::hata; },
+       QStringLiteral("Sunucuya bağlanılmadan bağlantı başlatılamaz.")},
   };
   for (const Durum& d : durumlar) {
     host->durum = HostDurum::baslatiliyor;
@@ -367,6 +624,191 @@ TEST_F(KabukTesti, BosSayfaMetinleri) {
   bos = kabuk->findChild<Bos*>();
   ASSERT_NE(bos, nullptr);
   EXPECT_EQ(bos->metin(), QStringLiteral("Kartlardaki yıldıza basarak cihazları favorilere ekleyin."));
+}
+
+TEST_F(KabukTesti, NumaralarSagdanSolaDildeSoldanSagaOkunur) {
+  kabuk.reset();
+  DilDegistir ar(QStringLiteral("ar"));
+  auto k = std::make_unique<UygulamaKabugu>(servisler->servisler(), QList<QWidget*>{});
+  k->setLayoutDirection(Qt::RightToLeft);
+  k->resize(1180, 860);
+  k->show();
+  olaylariIsle();
+  k->yerelSonlariAyarla({{QStringLiteral("260775194"), QString(), 1, std::nullopt},
+                         {QStringLiteral("731204588"), QStringLiteral("Ofis"), 1, std::nullopt}});
+  k->sayfaSec(Sayfa::son);
+  olaylariIsle();
+  QTest::keyClicks(k->numaraAlani(), QStringLiteral("482913675"));
+
+  auto anahtar = std::make_shared<CihazKimligi::AnahtarCifti>();
+  auto& yonetici = servisler->goruntuleyici;
+  yonetici.goruntuleyici = std::make_unique<GoruntuleyiciServisi>(CihazKimligi(anahtar, QStringLiteral("111222333")),
+                                                                  QStringLiteral("http://127.0.0.1:9"), QStringLiteral("0"));
+  GoruntuleyiciServisi& servis = *yonetici.goruntuleyici;
+  servis.cihazNo = QStringLiteral("123456789");
+  host->notifyListeners();
+  olaylariIsle();
+  ASSERT_NE(k->goruntuleyiciEkrani(), nullptr);
+  GoruntuleyiciEkrani* ekran = k->goruntuleyiciEkrani();
+  servis.durum = GoruntuleyiciDurum::bagli;
+  emit servis.degisti();
+  ekran->menuAcKapat();
+  olaylariIsle();
+  BilgiSatiri* cihazSatiri = nullptr;
+  for (BilgiSatiri* b : ekran->menu()->widget()->findChildren<BilgiSatiri*>())
+    if (b->etiket() == t("Cihaz")) cihazSatiri = b;
+  ASSERT_NE(cihazSatiri, nullptr);
+  servis.durum = GoruntuleyiciDurum::parolaGerekli;
+  emit servis.degisti();
+  olaylariIsle();
+
+  struct Durum {
+    const char* ad;
+    QWidget* w;
+    QString rakamlar;
+  };
+  const Durum durumlar[] = {
+      {"görüntüleyici sekmesi", k->sekmeSeridi()->uzakSekmesi(), QStringLiteral("123456789")},
+      {"numara alanı", k->numaraAlani(), QStringLiteral("482913675")},
+      {"görüntüleyici durum kartı", ekran->kartNumarasi(), QStringLiteral("123456789")},
+      {"görüntüleyici menüsünde cihaz", cihazSatiri, QStringLiteral("123456789")},
+      {"adsız cihaz kartı", k->findChild<CihazKarti*>(QStringLiteral("kart-260775194")), QStringLiteral("260775194")},
+      {"adlı cihaz kartı", k->findChild<CihazKarti*>(QStringLiteral("kart-731204588")), QStringLiteral("731204588")},
+  };
+  for (const Durum& d : durumlar) {
+    ASSERT_NE(d.w, nullptr) << d.ad;
+    // Whatever row shows the number shows its digits in order, left to right.
+    bool bulundu = false;
+    for (const QString& satir : ciz(*d.w).satirlar()) {
+      const QString r = rakamlar(satir);
+      if (r.isEmpty()) continue;
+      bulundu = true;
+      EXPECT_EQ(r, d.rakamlar) << d.ad << ": " << satir.toStdString();
+    }
+    EXPECT_TRUE(bulundu) << d.ad;
+  }
+  kabukEkranKaydet(*k, QStringLiteral("kabuk-ar-goruntuleyici-sekmesi"));
+  k->sekmeSeridi()->evSekmesi()->click();
+  olaylariIsle();
+  kabukEkranKaydet(*k, QStringLiteral("kabuk-ar-numara"));
+  yonetici.goruntuleyici.reset();
+  host->notifyListeners();
+  olaylariIsle();
+}
+
+TEST_F(KabukTesti, DilSeciciHerKoduVeOkuSigdirir) {
+  // 100 % and a font half again as large (150 % text on a display that scales fonts only).
+  for (const double olcek : {1.0, 1.5}) {
+    for (const auto& dil : Dil::diller()) {
+      DilDegistir d(dil.kod);
+      const std::string ad = dil.kod.toStdString() + " " + std::to_string(olcek);
+      DilSecici secici(std::nullopt, {});
+      secici.setLayoutDirection(Dil::locale().textDirection());
+      QFont f = secici.font();
+      if (f.pixelSize() > 0)
+        f.setPixelSize(qRound(f.pixelSize() * olcek));
+      else
+        f.setPointSizeF(f.pointSizeF() * olcek);
+      secici.setFont(f);
+      secici.resize(secici.sizeHint());
+      const Cizilen c = ciz(secici);
+      const QString kod = dil.kod.section('-', 0, 0).toUpper();
+      ASSERT_EQ(c.satirlar(), QStringList{kod}) << ad;
+      QRectF yazi;
+      for (const auto& y : c.yazilar) yazi |= y.alan;
+      const QRectF kutu = QRectF(secici.rect());
+      // The code lies inside the button, clear of the flag and of the caret
+      // (both are pictures), and so do they.
+      EXPECT_TRUE(kutu.contains(yazi)) << ad;
+      QList<QRectF> parcalar = c.resimler + c.sekiller;
+      EXPECT_GE(parcalar.size(), 2) << ad << ": the flag and the caret";
+      for (const QRectF& r : std::as_const(parcalar)) {
+        EXPECT_TRUE(kutu.contains(r)) << ad;
+        EXPECT_FALSE(r.intersects(yazi)) << ad;
+      }
+      if (olcek == 1.0 && (dil.kod == QLatin1String("de") || dil.kod == QLatin1String("ar")))
+        kabukEkranKaydet(secici, QStringLiteral("dil-secici-") + dil.kod);
+    }
+  }
+}
+
+TEST_F(KabukTesti, BosSayfaMetinleriSigar) {
+  kabuk.reset();
+  for (const char* kod : {"tr", "de", "ru", "ar"}) {
+    DilDegistir dil(QString::fromLatin1(kod));
+    for (const int genislik : {1180, 640}) {
+      UygulamaKabugu k(servisler->servisler(), {});
+      k.setLayoutDirection(Dil::locale().textDirection());
+      k.resize(genislik, 860);
+      k.show();
+      olaylariIsle();
+      hesap().oturum = oturumOrnegi();
+      hesapDegisti();
+      for (const Sayfa sayfa : {Sayfa::son, Sayfa::favori, Sayfa::cihaz, Sayfa::adres}) {
+        k.sayfaSec(sayfa);
+        olaylariIsle();
+        const std::string ad = std::string(kod) + " " + std::to_string(genislik) + " sayfa " + std::to_string(int(sayfa));
+        auto* bos = k.findChild<Bos*>();
+        ASSERT_NE(bos, nullptr) << ad;
+        auto* metin = bos->findChild<QLabel*>(QStringLiteral("bosMetni"));
+        ASSERT_NE(metin, nullptr) << ad;
+        // Every wrapped line has its height, and the text stays inside the page.
+        EXPECT_GE(metin->height(), metin->heightForWidth(metin->width())) << ad;
+        EXPECT_LE(metin->width(), 420) << ad;
+        EXPECT_TRUE(bos->rect().contains(metin->geometry())) << ad;
+        if (genislik == 640 && sayfa == Sayfa::cihaz && QLatin1String(kod) == QLatin1String("de"))
+          kabukEkranKaydet(k, QStringLiteral("kabuk-bos-de-dar"));
+      }
+      hesap().oturum.reset();
+      hesapDegisti();
+    }
+  }
+}
+
+TEST_F(KabukTesti, PlanEtiketiCevrilirVeKesilmez) {
+  struct Durum {
+    const char* dil;
+    QString ad;
+    QString plan;
+    QString gorunen;
+  };
+  const Durum durumlar[] = {
+      {"tr", QStringLiteral("Ali"), QStringLiteral("Ücretsiz"), QStringLiteral("Ücretsiz")},
+      {"en", QStringLiteral("Ali"), QStringLiteral("Ücretsiz"), QStringLiteral("Free")},
+      {"de", QStringLiteral("Ali"), QStringLiteral("Ücretsiz"), QStringLiteral("Kostenlos")},
+      {"ru", QStringLiteral("Ян"), QStringLiteral("Ücretsiz"), QStringLiteral("Бесплатный")},
+      {"ar", QStringLiteral("Ali"), QStringLiteral("Ücretsiz"), QString::fromUtf8("مجاني")},
+      {"fr", QStringLiteral("Deniz Yılmaz"), QStringLiteral("Pro"), QStringLiteral("Pro")},
+      {"es", QStringLiteral("Bartholomew Montgomery-Smith"), QStringLiteral("Ücretsiz"), QStringLiteral("Gratis")},
+  };
+  for (const Durum& d : durumlar) {
+    DilDegistir dil(QString::fromLatin1(d.dil));
+    HesapDugmesi dugme;
+    dugme.setLayoutDirection(Dil::locale().textDirection());
+    dugme.ayarla(d.ad, d.plan);
+    dugme.resize(dugme.sizeHint());
+    EXPECT_EQ(dugme.gorunenPlan(), d.gorunen) << d.dil;
+    const Cizilen c = ciz(dugme);
+    // The plan is drawn whole, inside the button.
+    bool bulundu = false;
+    for (const auto& y : c.yazilar) {
+      if (y.metin != d.gorunen) continue;
+      bulundu = true;
+      EXPECT_TRUE(QRectF(dugme.rect()).contains(y.alan)) << d.dil;
+    }
+    EXPECT_TRUE(bulundu) << d.dil << ": " << c.satirlar().join(QStringLiteral(" | ")).toStdString();
+    if (QLatin1String(d.dil) == QLatin1String("de") || QLatin1String(d.dil) == QLatin1String("ar"))
+      kabukEkranKaydet(dugme, QStringLiteral("hesap-dugmesi-") + QLatin1String(d.dil));
+  }
+  // In the top bar, as the account service reports it.
+  hesap().planAd = QStringLiteral("Ücretsiz");
+  hesap().oturum = oturumOrnegi(QStringLiteral("Ali"));
+  hesapDegisti();
+  auto* dugme = kabuk->findChild<HesapDugmesi*>();
+  ASSERT_NE(dugme, nullptr);
+  EXPECT_EQ(dugme->gorunenPlan(), QStringLiteral("Ücretsiz"));
+  QTest::qWait(20);
+  kabukEkranKaydet(*kabuk, QStringLiteral("kabuk-plan-ucretsiz"));
 }
 
 // --- screenshots

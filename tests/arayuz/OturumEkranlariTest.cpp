@@ -207,7 +207,7 @@ TEST_F(OturumKutusuTesti, SureBaglanincaBaslarYeniOturumdaSifirlanir) {
 
 TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
   const std::pair<bool, const char*> durumlar[] = {
-      {true, "Gönderilen dosyalar İndirilenler\\Zelvano klasörüne kaydedilir."},
+      {true, "Gönderilen dosyalar İndirilenler/Zelvano klasörüne kaydedilir."},  // this system's separator
       {false, "Bağlananın planı dosya göndermeyi içermiyor."}};
   for (const auto& [izinli, metin] : durumlar) {
     AktifOturum o = oturum(QStringLiteral("o1"), true);

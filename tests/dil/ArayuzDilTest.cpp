@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,42 @@ TEST_F(ArayuzDil, SecimKaydedilirVeGorunumYenidenKurulur) {
   EXPECT_FALSE(ayarlar->dil.has_value());
   EXPECT_EQ(u.layoutDirection(), Qt::LeftToRight);
   EXPECT_TRUE(eylem(u.findChild<DilSecici*>(), QString())->isChecked());
+}
+
+TEST_F(ArayuzDil, YazilanNumaraDilDegisinceKalir) {
+  UygulamaServisleri servisler(*ayarlar);
+  ZelvanoUygulamasi u(servisler.servisler());
+  u.resize(1120, 740);
+  u.show();
+  olaylariIsle();
+  const auto alan = [&] { return u.findChild<QLineEdit*>(QStringLiteral("uzakNumara")); };
+  ASSERT_NE(alan(), nullptr);
+  QTest::keyClicks(alan(), QStringLiteral("12345"));
+  struct Adim {
+    QString dil;  // "" is the device language
+    QString yazilacak;
+    QString beklenen;
+  };
+  const Adim adimlar[] = {
+      {QStringLiteral("de"), QString(), QStringLiteral("123 45")},
+      {QStringLiteral("ar"), QStringLiteral("67"), QStringLiteral("123 456 7")},
+      {QString(), QStringLiteral("89"), QStringLiteral("123 456 789")},
+      {QStringLiteral("tr"), QString(), QStringLiteral("123 456 789")},
+  };
+  for (const Adim& a : adimlar) {
+    QPointer<QWidget> eskiKok = u.kok();
+    QTest::keyClicks(alan(), a.yazilacak);
+    eylem(u.findChild<DilSecici*>(), a.dil)->trigger();
+    olaylariIsle();
+    ASSERT_TRUE(eskiKok.isNull()) << a.dil.toStdString();  // a new view, a new field
+    // What was typed is still there after the view was built again.
+    ASSERT_NE(alan(), nullptr) << a.dil.toStdString();
+    EXPECT_EQ(alan()->text(), a.beklenen) << a.dil.toStdString();
+  }
+  // Another set of services starts with an empty field.
+  UygulamaServisleri baskaServisler(*ayarlar);
+  ZelvanoUygulamasi baska(baskaServisler.servisler());
+  EXPECT_EQ(baska.findChild<QLineEdit*>(QStringLiteral("uzakNumara"))->text(), QString());
 }
 
 TEST(BayrakCizimi, KodlarVeGriKutu) {

@@ -1,11 +1,12 @@
 // Pieces of the server that need no network: hub codec, JSON readers, storage,
-// password-failure limiter, ICE list and the settings file.
+// password-failure limiter, ICE list, the settings file and the server's texts.
 
 #include "AyarDosyasi.h"
 #include "GelenJson.h"
 #include "HubKodlayici.h"
 #include "IceSunuculari.h"
 #include "KabaKuvvetKoruyucu.h"
+#include "Metinler.h"
 #include "Saat.h"
 #include "SqlSorgu.h"
 #include "SqliteDepo.h"
@@ -299,4 +300,58 @@ TEST(AyarDosyasi, OkurVeHataliDegerleriReddeder)
         SunucuAyarlari b;
         EXPECT_THROW(AyarDosyasi::oku(QByteArray(kotu), b), std::runtime_error) << kotu;
     }
+}
+
+TEST(Metinler, DilSecimiBasliktanVeKoddan)
+{
+    struct Durum
+    {
+        const char* girdi;
+        Dil beklenen;
+    };
+    const Durum durumlar[] = {
+        // What the app sends: its own language code.
+        {"tr", Dil::tr}, {"en", Dil::en}, {"es", Dil::es}, {"pt-BR", Dil::ptBR},
+        {"de", Dil::de}, {"fr", Dil::fr}, {"ru", Dil::ru}, {"ar", Dil::ar},
+        // What a browser sends.
+        {"tr-TR,tr;q=0.9,en;q=0.8", Dil::tr}, {"en-US,en;q=0.9", Dil::en}, {"es-MX", Dil::es},
+        {"pt-PT", Dil::ptBR}, {"pt_br", Dil::ptBR}, {"de-AT,de;q=0.9", Dil::de}, {"fr-CA", Dil::fr},
+        {"ru-RU", Dil::ru}, {"AR-sa", Dil::ar},
+        // A language the server lacks gives way to the next one, then to English.
+        {"ja,de;q=0.5", Dil::de}, {"zh-CN", Dil::en}, {"*", Dil::en}, {"", Dil::en}, {"tr;q=0", Dil::en},
+        // Quality decides before order.
+        {"fr;q=0.3,ru;q=0.9", Dil::ru}, {"es;q=0.5,ar;q=0.5", Dil::es},
+    };
+    for (const Durum& d : durumlar) {
+        EXPECT_EQ(Metinler::dilSec(QByteArray(d.girdi)), d.beklenen) << d.girdi;
+        EXPECT_EQ(Metinler::dilSec(QString::fromUtf8(d.girdi)), d.beklenen) << d.girdi;
+    }
+    for (const char* kod : {"tr", "en", "es", "pt-BR", "de", "fr", "ru", "ar"})
+        EXPECT_EQ(Metinler::kod(Metinler::dilSec(QByteArray(kod))), QString::fromLatin1(kod));
+}
+
+TEST(Metinler, HerMetinSekizDildeGercekCeviri)
+{
+    static const QRegularExpression yerTutucu(QStringLiteral(R"(\{\d\})"));
+    for (int i = 0; i < metinSayisi; ++i) {
+        const Metin m = Metin(i);
+        const QString tr = Metinler::metin(m, Dil::tr), en = Metinler::metin(m, Dil::en);
+        ASSERT_FALSE(tr.isEmpty()) << i;
+        QStringList yerler;
+        for (auto y = yerTutucu.globalMatch(tr); y.hasNext();)
+            yerler << y.next().captured(0);
+        for (const Dil dil : {Dil::en, Dil::es, Dil::ptBR, Dil::de, Dil::fr, Dil::ru, Dil::ar}) {
+            const QString metin = Metinler::metin(m, dil);
+            EXPECT_FALSE(metin.isEmpty()) << i << " " << Metinler::kod(dil).toStdString();
+            EXPECT_NE(metin, tr) << i << " " << Metinler::kod(dil).toStdString();
+            for (const QString& y : std::as_const(yerler))
+                EXPECT_TRUE(metin.contains(y)) << i << " " << Metinler::kod(dil).toStdString() << " lacks " << y.toStdString();
+            // "E-mail" is the word itself in Portuguese and French.
+            if (dil != Dil::en && m != Metin::SayfaEposta) {
+                EXPECT_NE(metin, en) << i << " " << Metinler::kod(dil).toStdString() << ": a copy of English";
+            }
+        }
+    }
+    EXPECT_EQ(Metinler::metin(Metin::BulunamadiYol, Dil::ar), QString::fromUtf8("لا يوجد عنوان كهذا."));
+    EXPECT_EQ(Metinler::metin(Metin::SayfaGirisYap, Dil::de), QStringLiteral("Anmelden"));
 }

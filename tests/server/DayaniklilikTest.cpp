@@ -57,8 +57,9 @@ TEST(Dayaniklilik, RastgeleCagrilarSunucuyuDusurmez)
     for (int tur = 0; tur < 4; ++tur) {
         HubIstemcisi h(sunucu.taban());
         ASSERT_TRUE(h.baglan());
-        if (tur % 2 == 1)
+        if (tur % 2 == 1) {
             ASSERT_EQ(h.kimlikKanitla(c)["basarili"], true);
+        }
         for (int i = 0; i < 60 && h.acikMi(); ++i) {
             json arg = json::array();
             for (unsigned n = r() % 4; n > 0; --n)
@@ -91,8 +92,9 @@ TEST(Dayaniklilik, KopanBaglantilarOturumBirakmaz)
         const json y = v[i]->cagir(Yontem::BaglantiIste, json::array({hostlar[i].no.toStdString()}));
         ASSERT_EQ(y["basarili"], true);
         ASSERT_TRUE(h[i]->olay(Olay::BaglantiIstegi));
-        if (i >= 2)
+        if (i >= 2) {
             ASSERT_EQ(h[i]->cagir(Yontem::Kabul, json::array({y["oturumKimligi"]}))["basarili"], true);
+        }
         if (i == 3)
             h[i]->cagir(Yontem::Sinyal, json::array({y["oturumKimligi"], "offer", "v=0"}));
     }

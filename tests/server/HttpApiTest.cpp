@@ -101,7 +101,7 @@ TEST_F(HttpApiTest, BozukKayitIstekleri400VeAciklayiciMesajAlir)
         {"sürüm yok", degistir([](json& g) { g.erase("istemciSurumu"); }), "\"istemciSurumu\"", "\"istemciSurumu\""},
     };
     for (const Durum& d : durumlar) {
-        for (const QByteArray dil : {QByteArray(), QByteArray("en-US,en;q=0.9")}) {
+        for (const QByteArray& dil : {QByteArray(), QByteArray("en-US,en;q=0.9")}) {
             const HttpSonucu s = httpIstek("POST", url("/api/cihaz/kayit"), d.govde(), dil);
             EXPECT_EQ(s.durum, 400) << d.ad;
             ASSERT_TRUE(s.zarf.is_object()) << d.ad;
@@ -157,6 +157,27 @@ TEST_F(HttpApiTest, BilinmeyenYolVeYanlisYontem)
     EXPECT_EQ(yontem.zarf["message"], "This address does not support this HTTP method.");
     const HttpSonucu muzakere = httpIstek("GET", url("/hubs/sinyal/negotiate"));
     EXPECT_EQ(muzakere.durum, 405);
+}
+
+TEST_F(HttpApiTest, MesajUygulamaninSekizDilindeYabanciDildeIngilizce)
+{
+    const std::vector<std::pair<QByteArray, std::string>> durumlar = {
+        {"tr", "Böyle bir adres yok."},
+        {"en", "No such address."},
+        {"es", "No existe esa dirección."},
+        {"pt-BR", "Esse endereço não existe."},
+        {"de", "Diese Adresse gibt es nicht."},
+        {"fr", "Cette adresse n’existe pas."},
+        {"ru", "Такого адреса нет."},
+        {"ar", "لا يوجد عنوان كهذا."},
+        {"ja-JP,ja;q=0.9", "No such address."},
+        {"ar-EG,ar;q=0.9,en;q=0.8", "لا يوجد عنوان كهذا."},
+    };
+    for (const auto& [dil, beklenen] : durumlar) {
+        const HttpSonucu s = httpIstek("GET", url("/api/yok"), {}, dil);
+        EXPECT_EQ(s.durum, 404) << dil.toStdString();
+        EXPECT_EQ(s.zarf.value("message", ""), beklenen) << dil.toStdString();
+    }
 }
 
 TEST_F(HttpApiTest, SiniriAsanGovde413IleReddedilirVeBaglantiKapanir)

@@ -66,6 +66,25 @@ TEST_F(HubTasimaTest, KimlikliBaglantiGerekenlerIleBilinmeyenYontemHataTamamlama
     EXPECT_EQ(en.hataAl(Yontem::CihazKimlikDogrula, json::array({1})), "Invalid arguments: CihazKimlikDogrula.");
 }
 
+TEST_F(HubTasimaTest, HataMetniBaglantininDilinde)
+{
+    const std::vector<std::pair<QString, std::string>> durumlar = {
+        {"dil=es", "Primero debe verificarse la identidad del dispositivo."},
+        {"dil=pt-BR", "A identidade do dispositivo deve ser verificada primeiro."},
+        {"dil=de", "Zuerst muss die Geräteidentität bestätigt werden."},
+        {"dil=fr", "L’identité de l’appareil doit d’abord être vérifiée."},
+        {"dil=ru", "Сначала необходимо подтвердить подлинность устройства."},
+        {"dil=ar", "يجب التحقق من هوية الجهاز أولًا."},
+        {"dil=ja", "The device identity must be verified first."},
+        {"", "The device identity must be verified first."},
+    };
+    for (const auto& [sorgu, beklenen] : durumlar) {
+        HubIstemcisi h(sunucu.taban());
+        ASSERT_TRUE(h.baglan(sorgu)) << sorgu.toStdString();
+        EXPECT_EQ(h.hataAl(Yontem::BaglantiIste, json::array({"123456789"})), beklenen) << sorgu.toStdString();
+    }
+}
+
 TEST_F(HubTasimaTest, AkisCagrilariDesteklenmez)
 {
     HubIstemcisi h(sunucu.taban());

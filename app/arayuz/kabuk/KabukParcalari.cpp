@@ -5,6 +5,7 @@
 #include "dil/Dil.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,35 +15,62 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 // --- remote number filter
 
 QValidator::State NumaraSuzgeci::validate(QString& girdi, int& konum) const {
-  QString temiz;
-  int yeniKonum = konum;
+  QString rakamlar;
+  int once = 0;  // digits before the caret
   for (int i = 0; i < girdi.size(); ++i) {
     const QChar c = girdi.at(i);
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' '))
-      temiz += c;
-    else if (i < konum)
-      --yeniKonum;
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
+    rakamlar += c;
+    if (i < konum) ++once;
   }
-  if (temiz.size() > enFazla) {
+  if (rakamlar.size() > enFazlaRakam) {
     // What does not fit is dropped from the insertion point, as a paste would overflow.
-    const int fazla = temiz.size() - enFazla;
-    const int kes = qBound(0, yeniKonum - fazla, temiz.size() - fazla);
-    temiz.remove(kes, fazla);
-    yeniKonum = kes;
+    const int fazla = int(rakamlar.size()) - enFazlaRakam;
+    const int kes = qBound(0, once - fazla, int(rakamlar.size()) - fazla);
+    rakamlar.remove(kes, fazla);
+    once = kes;
   }
-  girdi = temiz;
-  konum = qBound(0, yeniKonum, girdi.size());
+  girdi = gruplu(rakamlar);
+  // Right after the digit it followed, never after the blank that ends a group.
+  konum = once + (once > 0 ? (once - 1) / 3 : 0);
   return Acceptable;
 }
 
 void NumaraSuzgeci::fixup(QString& girdi) const {
-  int k = girdi.size();
+  int k = int(girdi.size());
   validate(girdi, k);
 }
+
+QString NumaraSuzgeci::gruplu(const QString& rakamlar) {
+  QString s;
+  for (int i = 0; i < rakamlar.size(); ++i) {
+    if (i > 0 && i % 3 == 0) s += QLatin1Char(' ');
+    s += rakamlar.at(i);
+  }
+  return s;
+}
+
+NumaraAlani::NumaraAlani(QWidget* ust) : QLineEdit(ust) {}
+
+void NumaraAlani::keyPressEvent(QKeyEvent* e) {
+  if (!hasSelectedText() && e->modifiers() == Qt::NoModifier) {
+    const QString s = text();
+    const int k = cursorPosition();
+    // The blank would come back at once: step over it so the key takes a digit.
+    if (e->key() == Qt::Key_Backspace && k > 0 && s.at(k - 1) == QLatin1Char(' '))
+      setCursorPosition(k - 1);
+    else if (e->key() == Qt::Key_Delete && k < s.size() && s.at(k) == QLatin1Char(' '))
+      setCursorPosition(k + 1);
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+QString kendiYonundeYalit(const QString& metin) { return QChar(0x2068) + metin + QChar(0x2069); }
 
 // --- window tab strip
 
@@ -93,7 +121,9 @@ class PencereSekmesi : public QAbstractButton {
     p.setPen(renk);
     const int metinGen = width() - 14 - 16 - 8 - 14 - _sagPay;
     const QRect alan(sag ? 14 + _sagPay : 14 + 16 + 8, 0, metinGen, height());
-    p.drawText(alan, Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(f).elidedText(text(), Qt::ElideRight, metinGen));
+    // Isolated: a device number's groups keep their order in a right-to-left window.
+    p.drawText(alan, Qt::AlignVCenter | Qt::AlignLeading,
+               kendiYonundeYalit(QFontMetrics(f).elidedText(text(), Qt::ElideRight, metinGen)));
   }
 
  private:
@@ -299,13 +329,38 @@ void HesapDugmesi::ayarla(const QString& gorunenAd, const std::optional<QString>
   update();
 }
 
-QSize HesapDugmesi::sizeHint() const {
-  QFont f = font();
+QString HesapDugmesi::planEtiketi(const QString& ad) {
+  // The server names its plans in Turkish; the free plan's name is a word to
+  // translate, "Pro" and unknown names are shown as they come.
+  if (ad == QStringLiteral("Ücretsiz")) return t("Ücretsiz");
+  return ad;
+}
+
+QString HesapDugmesi::gorunenPlan() const { return _plan ? planEtiketi(*_plan) : QString(); }
+
+namespace {
+QFont adYazisi(const QFont& temel) {
+  QFont f = temel;
   f.setPixelSize(13);
   f.setWeight(QFont::DemiBold);
-  const int ad = qMin(160, QFontMetrics(f).horizontalAdvance(_ad));
-  return {6 + 30 + 8 + ad + 6 + 12 + 6, 40};
+  return f;
 }
+QFont planYazisi(const QFont& temel) {
+  QFont k = temel;
+  k.setPixelSize(11);
+  k.setWeight(QFont::DemiBold);
+  return k;
+}
+}  // namespace
+
+int HesapDugmesi::_metinGenisligi() const {
+  // The column holds the name (up to 160) and the whole plan label under it.
+  // Whole pixels up: a rounded-down width would elide the last letter.
+  const auto gen = [](const QFont& f, const QString& s) { return int(std::ceil(QFontMetricsF(f).horizontalAdvance(s))); };
+  return qMax(qMin(160, gen(adYazisi(font()), _ad)), qMin(160, gen(planYazisi(font()), gorunenPlan())));
+}
+
+QSize HesapDugmesi::sizeHint() const { return {6 + 30 + 8 + _metinGenisligi() + 6 + 12 + 6, 40}; }
 
 void HesapDugmesi::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
@@ -322,32 +377,30 @@ void HesapDugmesi::paintEvent(QPaintEvent*) {
   p.setBrush(r.birincilKap);
   p.setPen(Qt::NoPen);
   p.drawEllipse(avatar);
-  QFont f = font();
-  f.setPixelSize(13);
+  QFont f = adYazisi(font());
   f.setWeight(QFont::Bold);
   p.setFont(f);
   p.setPen(r.birincilKapUstu);
   p.drawText(avatar, Qt::AlignCenter, basHarf(_ad));
-  f.setWeight(QFont::DemiBold);
+  f = adYazisi(font());
   const QFontMetrics fm(f);
-  const int adGen = qMin(160, fm.horizontalAdvance(_ad));
-  QFont k = font();
-  k.setPixelSize(11);
-  k.setWeight(QFont::DemiBold);
-  const bool planVar = _plan && !_plan->isEmpty();
+  const int gen = _metinGenisligi();
+  const QFont k = planYazisi(font());
+  const QString plan = gorunenPlan();
+  const bool planVar = !plan.isEmpty();
   const int toplam = fm.height() + (planVar ? QFontMetrics(k).height() : 0);
   const qreal ust = (height() - toplam) / 2.0;
   p.setFont(f);
   p.setPen(r.yuzeyUstu);
-  p.drawText(QRectF(x(44, adGen), ust, adGen, fm.height()), Qt::AlignVCenter | Qt::AlignLeading,
-             fm.elidedText(_ad, Qt::ElideRight, 160));
+  p.drawText(QRectF(x(44, gen), ust, gen, fm.height()), Qt::AlignVCenter | Qt::AlignLeading,
+             fm.elidedText(_ad, Qt::ElideRight, gen));
   if (planVar) {
     p.setFont(k);
     p.setPen(r.birincil);
-    p.drawText(QRectF(x(44, adGen), ust + fm.height(), adGen, QFontMetrics(k).height()),
-               Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(k).elidedText(*_plan, Qt::ElideRight, adGen));
+    p.drawText(QRectF(x(44, gen), ust + fm.height(), gen, QFontMetrics(k).height()),
+               Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(k).elidedText(plan, Qt::ElideRight, gen));
   }
-  KabukSimgeleri::ciz(p, QRectF(x(44 + adGen + 6, 12), (height() - 12) / 2.0, 12, 12), KSimge::asagi,
+  KabukSimgeleri::ciz(p, QRectF(x(44 + gen + 6, 12), (height() - 12) / 2.0, 12, 12), KSimge::asagi,
                       QColor(ZelvanoTema::gri));
 }
 
@@ -394,11 +447,21 @@ Bos::Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
   auto* simge = new KSimgeGorunumu(KSimge::cihazlar, 48, ZelvanoTema::renkler().cerceve, this);
   dikey->addWidget(simge, 0, Qt::AlignHCenter);
   _metin = new QLabel(metin, this);
+  _metin->setObjectName(QStringLiteral("bosMetni"));
   _metin->setWordWrap(true);
   _metin->setAlignment(Qt::AlignCenter);
   _metin->setMaximumWidth(420);
+  _metin->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   _metin->setStyleSheet(QStringLiteral("font-size: 13px; color: #8391a2;"));
-  dikey->addWidget(_metin, 0, Qt::AlignHCenter);
+  // Centred by stretches, not by an alignment: an aligned label gets its
+  // preferred width but the height the layout worked out for the whole row,
+  // and its wrapped lines were cut off.
+  auto* satir = new QHBoxLayout;
+  satir->setContentsMargins(0, 0, 0, 0);
+  satir->addStretch(1);
+  satir->addWidget(_metin, 100);
+  satir->addStretch(1);
+  dikey->addLayout(satir);
 }
 
 QString Bos::metin() const { return _metin->text(); }

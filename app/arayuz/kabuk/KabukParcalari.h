@@ -5,6 +5,7 @@
 #include "arayuz/kabuk/KabukSimgeleri.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QValidator>
@@ -16,15 +17,34 @@ class QHBoxLayout;
 class QScrollArea;
 class QLabel;
 
-// Accepts digits and blanks only, at most 11 characters; anything else typed
-// or pasted is dropped instead of refusing the whole input.
+// Keeps the digits only, at most nine, and shows them in groups of three
+// ("123 456 789"); anything else typed or pasted is dropped instead of
+// refusing the whole input. The caret stays after the digit it followed.
 class NumaraSuzgeci : public QValidator {
  public:
   using QValidator::QValidator;
-  static constexpr int enFazla = 11;
+  static constexpr int enFazlaRakam = 9;
   State validate(QString& girdi, int& konum) const override;
   void fixup(QString& girdi) const override;
+  // "1234" → "123 4".
+  static QString gruplu(const QString& rakamlar);
 };
+
+// The remote number field: Backspace and Delete step over a group's blank
+// and take the digit beyond it, as if the blank were not there.
+class NumaraAlani : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit NumaraAlani(QWidget* ust = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The text between an FSI and a PDI, for a label that is a name or a device
+// number: a name runs in the direction of its first letter and a bare number
+// left to right, so a number's groups keep their order in a right-to-left line.
+QString kendiYonundeYalit(const QString& metin);
 
 // Window tab strip: "Zelvano" and the remote device, 36 high.
 class SekmeSeridi : public QWidget {
@@ -97,12 +117,17 @@ class HesapDugmesi : public QToolButton {
   HesapDugmesi(QWidget* ust = nullptr);
   void ayarla(const QString& gorunenAd, const std::optional<QString>& planAd);
   static QString basHarf(const QString& ad);
+  // A plan's name from the server as the UI language shows it.
+  static QString planEtiketi(const QString& ad);
+  // The plan line as drawn; empty without a plan.
+  QString gorunenPlan() const;
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
+  int _metinGenisligi() const;
   QString _ad;
   std::optional<QString> _plan;
 };

@@ -43,6 +43,18 @@ int& kabukSayisi() {
   return n;
 }
 
+// What is typed into the number field outlives the view that shows it: a
+// language change builds a new shell. It belongs to the services it was typed
+// for, so another set of services (a test, a later run) starts empty.
+struct NumaraTaslagi {
+  QPointer<QObject> sahip;
+  QString metin;
+};
+NumaraTaslagi& numaraTaslagi() {
+  static NumaraTaslagi t;
+  return t;
+}
+
 QString sadeceRakam(const QString& metin) {
   QString s;
   for (const QChar c : metin)
@@ -306,7 +318,8 @@ void UygulamaKabugu::_baglan(const QString& metin) {
   const QString no = sadeceRakam(metin);
   if (no.size() != 9) return _mesaj(t("Cihaz numarası 9 haneli olmalı."));
   if (_host.cihazNo && no == *_host.cihazNo) return _mesaj(t("Bu cihazın kendisine bağlanılamaz."));
-  if (_goruntuleyici.goruntuleyici) return _mesaj(t("Şu an başka bir bağlantı açık; önce onu bitirin."));
+  // An ended or failed viewer never blocks: the new connection replaces it.
+  if (_goruntuleyici.acikMi()) return _mesaj(t("Şu an başka bir bağlantı açık; önce onu bitirin."));
   const bool gelenVar = _host.aktifOturum.has_value() || _host.istek.has_value();
   if (!_ayarlar.sistem && _host.kimlik && _host.durum == HostDurum::cevrimici && !gelenVar) {
     const QString parola;
@@ -473,13 +486,19 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
   auto* alanSatiri = new QHBoxLayout(alan);
   alanSatiri->setContentsMargins(0, 0, 0, 0);
   alanSatiri->setSpacing(8);
-  _numaraAlani = new QLineEdit(alan);
+  _numaraAlani = new NumaraAlani(alan);
   _numaraAlani->setObjectName(QStringLiteral("uzakNumara"));
   _numaraAlani->setPlaceholderText(t("Uzak cihaz numarası"));
   _numaraAlani->setValidator(new NumaraSuzgeci(_numaraAlani));
   _numaraAlani->addAction(KabukSimgeleri::ikon(KSimge::ekranPaylas, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
   _numaraAlani->setFixedHeight(36);
   _numaraAlani->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; }"));
+  if (NumaraTaslagi& taslak = numaraTaslagi(); taslak.sahip == &_goruntuleyici) _numaraAlani->setText(taslak.metin);
+  connect(_numaraAlani, &QLineEdit::textChanged, this, [this](const QString& metin) {
+    NumaraTaslagi& taslak = numaraTaslagi();
+    taslak.sahip = &_goruntuleyici;
+    taslak.metin = metin;
+  });
   connect(_numaraAlani, &QLineEdit::returnPressed, this, [this] { _baglan(_numaraAlani->text()); });
   alanSatiri->addWidget(_numaraAlani, 1);
   auto* baglan = new QPushButton(t("Bağlan"), alan);
