@@ -191,8 +191,20 @@ TEST(UcaUc, IzleyiciHostunImleciniSurer) {
   const double s = std::min(p->width() / 1280.0, p->height() / 720.0);
   const QPointF sol(p->x() + (p->width() - 1280 * s) / 2, p->y() + (p->height() - 720 * s) / 2);
   // Entering the window is one event; the moves after it are the ones that travel.
+  // Input goes out only once the control channel is open, which on a loaded
+  // machine can come a moment after the picture: wait until a move arrives.
   o.izleyiciEkrani.fareTasi(int(sol.x() + 10), int(sol.y() + 10));
   QTest::qWait(300);
+  int adim = 0;
+  ASSERT_TRUE(::bekle(
+      [&] {
+        const int x = (++adim % 2) ? 100 : 120;
+        o.izleyiciEkrani.fareTasi(int(sol.x() + x * s), int(sol.y() + 100 * s));
+        QTest::qWait(200);
+        return std::abs(o.hostEkrani.imlec().y() - 100) <= 6;
+      },
+      15000))
+      << o.hostEkrani.imlec().x() << "," << o.hostEkrani.imlec().y();
   const std::pair<double, double> noktalar[] = {{0.25, 0.75}, {0.9, 0.1}, {0.6, 0.4}};
   for (const auto& [fx, fy] : noktalar) {
     o.izleyiciEkrani.fareTasi(int(sol.x() + fx * 1280 * s), int(sol.y() + fy * 720 * s));
