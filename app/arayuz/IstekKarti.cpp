@@ -1,5 +1,6 @@
 #include "arayuz/IstekKarti.h"
 
+#include "goruntuleyici/SonBaglanilanlar.h"
 #include "arayuz/BildirDiyalogu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "cekirdek/HataKancalari.h"
@@ -75,7 +76,8 @@ QCoro::Task<void> reddetVeBildir(HostServisi* host, QPointer<QWidget> pencere, Q
 QString rozetMetni(const BaglantiIstegi& i) {
   if (i.personelMi) return t("{0} personeli · doğrulandı", {QStringLiteral("Zelvano")});
   if (i.hesapMi) return t("{0} hesabı · doğrulandı", {QStringLiteral("Zelvano")});
-  return t("Cihaz {0} · doğrulanmamış", {i.istemciCihazNo.value_or(QStringLiteral("?"))});
+  // Grouped as everywhere else, so the user can check it against the caller's.
+  return t("Cihaz {0} · doğrulanmamış", {i.istemciCihazNo ? numaraBicimi(*i.istemciCihazNo) : QStringLiteral("?")});
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         KartDurumu{"Ayşe Yılmaz", true, true, "123456789", true, "Zelvano personeli · doğrulandı", false,
                    "istek-karti-personel"},
         KartDurumu{"Mehmet Can Demir", false, true, "123456789", true, "Zelvano hesabı · doğrulandı", false, nullptr},
-        KartDurumu{"Bilinmeyen", false, false, "987654321", true, "Cihaz 987654321 · doğrulanmamış", true,
+        KartDurumu{"Bilinmeyen", false, false, "987654321", true, "Cihaz 987 654 321 · doğrulanmamış", true,
                    "istek-karti-dogrulanmamis"},
         KartDurumu{"Misafir", false, false, std::nullopt, false, "Cihaz ? · doğrulanmamış", true, nullptr}));
 
