@@ -87,11 +87,7 @@ void DilSecici::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (underMouse() || isDown()) {
-    QPainterPath arka;
-    arka.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(arka, r.yuzeyKabYuksek);
-  }
+  ZelvanoTema::dugmeZemini(p, *this);
   const bool sag = layoutDirection() == Qt::RightToLeft;
   const auto ayna = [&](QRectF a) {
     if (sag) a.moveLeft(width() - a.right());

@@ -1,5 +1,8 @@
 #include "arayuz/ZelvanoTema.h"
 
+#include <QPainterPath>
+#include <QPainter>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QProxyStyle>
@@ -168,4 +171,11 @@ void ZelvanoTema::uygula(QApplication& uygulama) {
   f.setPixelSize(13);
   uygulama.setFont(f);
   uygulama.setStyleSheet(stilSayfasi(koyu));
+}
+
+void ZelvanoTema::dugmeZemini(QPainter& p, const QAbstractButton& dugme) {
+  if (!dugme.underMouse() && !dugme.isDown()) return;
+  QPainterPath arka;
+  arka.addRoundedRect(QRectF(dugme.rect()), 4, 4);
+  p.fillPath(arka, renkler().yuzeyKabYuksek);
 }

@@ -1,4 +1,7 @@
 #pragma once
+
+class QAbstractButton;
+class QPainter;
 #include <QColor>
 #include <QPalette>
 #include <QString>
@@ -50,6 +53,8 @@ class ZelvanoTema {
 
   // `renk` mixed towards `hedef` by `oran` (0..1).
   static QColor karisim(const QColor& renk, const QColor& hedef, qreal oran);
+  // The rounded hover and press background of the flat top-bar buttons.
+  static void dugmeZemini(QPainter& p, const QAbstractButton& dugme);
 
   static QPalette acik();
   static QPalette koyu();

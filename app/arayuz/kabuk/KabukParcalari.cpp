@@ -366,11 +366,7 @@ void HesapDugmesi::paintEvent(QPaintEvent*) {
   const ZelvanoTema::Renkler r = ZelvanoTema::renkler();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (underMouse() || isDown()) {
-    QPainterPath arka;
-    arka.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(arka, r.yuzeyKabYuksek);
-  }
+  ZelvanoTema::dugmeZemini(p, *this);
   const bool sag = layoutDirection() == Qt::RightToLeft;
   const auto x = [&](qreal bas, qreal gen) { return sag ? width() - bas - gen : bas; };
   const QRectF avatar(x(6, 30), (height() - 30) / 2.0, 30, 30);
