@@ -371,8 +371,12 @@ void GoruntuleyiciEkrani::_bildirimler() {
   if (_servis->panoAlindi) metinler << t("Karşı tarafın panosu kopyalandı.");
   if (_servis->girdiEngellendi)
     metinler << t("Karşı bilgisayar fare ve klavyeyi kabul etmiyor (ör. kilit ekranı ya da yönetici penceresi).");
+  if (_servis->kontrolIzniDegisti)
+    metinler << (*_servis->kontrolIzniDegisti ? t("Karşı taraf fare ve klavye kontrolüne yeniden izin verdi.")
+                                              : t("Karşı taraf fare ve klavye kontrolünü kapattı."));
   _servis->panoAlindi = false;
   _servis->girdiEngellendi = false;
+  _servis->kontrolIzniDegisti.reset();
   for (const QString& m : std::as_const(metinler))
     QTimer::singleShot(0, this, [this, m] { _geciciBildirimGoster(m); });
 }
@@ -944,18 +948,21 @@ void GoruntuleyiciEkrani::_menuKur() {
   v->addLayout(yakin);
 
   // Shortcuts: keys the local system would keep for itself.
-  if (_girdiAcik() && s.uzakPlatform != 3) {
+  // Shown but disabled while input cannot go through, so the user sees why.
+  if (s.kanalAcik && s.kontrolAcik && s.uzakPlatform != 3) {
     bolum(t("Kısayollar"));
     for (const Kisayol& k : _kisayollar(s.uzakPlatform)) {
       auto* d = new MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
       d->setObjectName(QStringLiteral("kisayol"));
+      d->setEnabled(_girdiAcik());
       connect(d, &QAbstractButton::clicked, this, [this, k] { kisayolGonder(k); });
       v->addWidget(d);
     }
   }
 
-  // Control.
-  if (s.kontrolIzinli) {
+  // Control. When the host's user has taken it away, the switch stays visible,
+  // off and locked, with the reason under it.
+  if (s.kanalAcik) {
     bolum(t("Kontrol"));
     auto* satir = new QHBoxLayout;
     auto* etiket = new QLabel(t("Fare ve klavye kontrolü"), icerik);
@@ -963,13 +970,22 @@ void GoruntuleyiciEkrani::_menuKur() {
                               .arg(KoyuKatman::yazi.name()));
     auto* anahtar = new Anahtar(icerik);
     anahtar->setObjectName(QStringLiteral("kontrolAnahtari"));
-    anahtar->setChecked(s.kontrolAcik);
+    anahtar->setChecked(s.kontrolIzinli && s.kontrolAcik);
+    anahtar->setEnabled(s.kontrolIzinli);
     connect(anahtar, &QAbstractButton::clicked, this, [this](bool acik) {
       if (_servis) _servis->kontrolAyarla(acik);
     });
     satir->addWidget(etiket, 1);
     satir->addWidget(anahtar);
     v->addLayout(satir);
+    if (!s.kontrolIzinli) {
+      auto* neden = new QLabel(t("Karşı taraf fare ve klavye kontrolüne izin vermiyor."), icerik);
+      neden->setObjectName(QStringLiteral("kontrolKapaliNedeni"));
+      neden->setWordWrap(true);
+      neden->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                               .arg(KoyuKatman::soluk.name()));
+      v->addWidget(neden);
+    }
   }
 
   // Connection information.

@@ -525,6 +525,7 @@ void Anahtar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, true);
   const QRectF iz = QRectF(rect()).adjusted(1, 2, -1, -2);
   p.setPen(Qt::NoPen);
+  if (!isEnabled()) p.setOpacity(0.45);
   p.setBrush(isChecked() ? QColor(ZelvanoTema::marka) : QColor(0x37, 0x39, 0x4D));
   p.drawRoundedRect(iz, iz.height() / 2, iz.height() / 2);
   const qreal d = iz.height() - 4;

@@ -494,6 +494,8 @@ void GoruntuleyiciServisi::_kontrolMesaji(const Kontrol::Mesaj& mesaj) {
   if (const auto* m = std::get_if<Kontrol::HostDurumu>(&mesaj)) {
     girisEkrani = m->girisEkrani;
     if (m->platform) uzakPlatform = *m->platform;
+    if (_hostDurumuGeldi && kontrolIzinli != m->kontrol) kontrolIzniDegisti = m->kontrol;
+    _hostDurumuGeldi = true;
     kontrolIzinli = m->kontrol;
     emit degisti();
   } else if (const auto* m = std::get_if<Kontrol::MasaustuResmi>(&mesaj)) {

@@ -80,6 +80,8 @@ class GoruntuleyiciServisi : public QObject {
   std::optional<QRectF> serit;
   bool girdiEngellendi = false;
   bool panoAlindi = false;
+  // One-shot: the host's user took control away (false) or gave it back (true).
+  std::optional<bool> kontrolIzniDegisti;
   std::vector<UzakEkran> ekranlar;
   std::optional<QString> aktifEkran;
   std::optional<AnlikIstatistik> sonOlcum;
@@ -165,6 +167,7 @@ class GoruntuleyiciServisi : public QObject {
   QTimer _telemetriZamanlayici;
   QTimer _siyahZamanlayici;
   bool _kapandi = false;
+  bool _hostDurumuGeldi = false;  // a change of `kontrolIzinli` after the first state is news
   std::optional<std::pair<QString, qint64>> _sinyalKopusu;
   std::shared_ptr<Deneme> _deneme;
   std::shared_ptr<bool> _canli = std::make_shared<bool>(true);

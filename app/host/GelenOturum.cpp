@@ -245,7 +245,13 @@ void GelenOturum::_hostDurumGonder() {
   m.platform = _yetenekler.platform;
   m.yetenekler = _yetenekler.toJson();
   m.yetenekler["kisitsiz"] = false;  // unattended access requests need account support on this host
-  m.kontrol = _yetenekler.kontrol;
+  // What the viewer may do right now: the host's user can take control or file
+  // reception away mid-session, and the viewer must show that instead of
+  // sending input that is silently dropped.
+  m.kontrol = _yetenekler.kontrol && kontrolIzni;
+  m.yetenekler["kontrol"] = m.kontrol;
+  m.yetenekler["metin"] = m.kontrol;
+  m.yetenekler["dosya"] = _yetenekler.dosya && dosyaIzni;
   _sonGirisEkrani = giris;
   _kontrolGonder(m);
 }
@@ -291,15 +297,19 @@ void GelenOturum::_ekranDegistir(const QString& id) {
 
 void GelenOturum::kontrolIzniDegistir(bool acik) {
   if (acik && !_yetenekler.kontrol) return;
+  const bool degisen = kontrolIzni != acik;
   kontrolIzni = acik;
   emit degisti();
   if (!acik && _girdiEnjektoru) _girdiEnjektoru->hepsiniBirak();
+  if (degisen) _hostDurumGonder();
 }
 
 void GelenOturum::dosyaIzniDegistir(bool acik) {
   if (acik && _bilgi && !_bilgi->dosyaIzinli) return;
+  const bool degisen = dosyaIzni != acik;
   dosyaIzni = acik;
   emit degisti();
+  if (degisen) _hostDurumGonder();
   if (!acik && dosyaAlicisi) {
     HataKancalari::arkaplanda([](QPointer<DosyaAlici> a) -> QCoro::Task<void> {
       if (a) co_await a->kapat();

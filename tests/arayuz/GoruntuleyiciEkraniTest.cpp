@@ -845,9 +845,10 @@ TEST_F(GoruntuleyiciEkraniTesti, MenuBolumleri) {
   servis->uzakPlatform = 3;
   degisti();
   EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Bağlantı bilgisi"}));
+  // Control taken away by the host: the section stays, with its switch locked.
   servis->kontrolIzinli = false;
   degisti();
-  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Bağlantı bilgisi"}));
 
   // Statistics rows.
   AnlikIstatistik o;
@@ -957,6 +958,54 @@ TEST_F(GoruntuleyiciEkraniTesti, KisayollarUzakSisteminTuslari) {
   olaylariIsle();
   QTest::qWait(200);
   goruntuKaydet(*ekran, QStringLiteral("goruntuleyici-menu-linux"));
+}
+
+TEST_F(GoruntuleyiciEkraniTesti, KontrolGeriAlininca) {
+  bagla();
+  ekran->menuAcKapat();
+  olaylariIsle();
+  const auto anahtar = [&] { return ekran->menu()->widget()->findChild<QAbstractButton*>(QStringLiteral("kontrolAnahtari")); };
+  const auto kisayollar = [&] {
+    return ekran->menu()->widget()->findChildren<QAbstractButton*>(QStringLiteral("kisayol"));
+  };
+  ASSERT_TRUE(anahtar());
+  EXPECT_TRUE(anahtar()->isEnabled());
+  EXPECT_TRUE(anahtar()->isChecked());
+
+  // The host's user takes control away: a notice, the switch off and locked
+  // with the reason, shortcuts greyed out and sending nothing, input dropped.
+  servis->kontrolIzinli = false;
+  servis->kontrolIzniDegisti = false;
+  degisti();
+  QTest::qWait(50);
+  EXPECT_TRUE(ekran->geciciBildirimler().contains(QStringLiteral("Karşı taraf fare ve klavye kontrolünü kapattı.")));
+  EXPECT_FALSE(servis->kontrolIzniDegisti.has_value());
+  ASSERT_TRUE(ekran->menuAcik());
+  ASSERT_TRUE(anahtar());
+  EXPECT_FALSE(anahtar()->isEnabled());
+  EXPECT_FALSE(anahtar()->isChecked());
+  EXPECT_TRUE(ekran->menu()->widget()->findChild<QLabel*>(QStringLiteral("kontrolKapaliNedeni")));
+  ASSERT_FALSE(kisayollar().isEmpty());
+  for (auto* k : kisayollar()) {
+    EXPECT_FALSE(k->isEnabled());
+    k->click();
+  }
+  QTest::mouseMove(ekran.get(), QPoint(300, 300));
+  QTest::keyClick(ekran.get(), Qt::Key_A);
+  olaylariIsle();
+  EXPECT_TRUE(ozet().empty());
+
+  // And back again.
+  servis->kontrolIzinli = true;
+  servis->kontrolIzniDegisti = true;
+  degisti();
+  QTest::qWait(50);
+  EXPECT_TRUE(ekran->geciciBildirimler().contains(
+      QStringLiteral("Karşı taraf fare ve klavye kontrolüne yeniden izin verdi.")));
+  ASSERT_TRUE(anahtar());
+  EXPECT_TRUE(anahtar()->isEnabled());
+  EXPECT_TRUE(anahtar()->isChecked());
+  for (auto* k : kisayollar()) EXPECT_TRUE(k->isEnabled());
 }
 
 // ---------------------------------------------------------------- status card and notices

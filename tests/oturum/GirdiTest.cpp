@@ -283,6 +283,22 @@ TEST_F(Girdi, KontrolKapanincaGirdiDusuruluVeBasiliTuslarBirakilir) {
   EXPECT_TRUE(isaretciBekle(0.75, 0.75, 959, 539));
 }
 
+TEST_F(Girdi, KontrolKapanipAcilincaGoruntuleyiciGorur) {
+  ASSERT_TRUE(bekle([&] { return d.izleyici->kontrolIzinli; }, 5000));
+  EXPECT_FALSE(d.izleyici->kontrolIzniDegisti.has_value());
+
+  d.host->oturum()->kontrolIzniDegistir(false);
+  ASSERT_TRUE(bekle([&] { return !d.izleyici->kontrolIzinli; }, 5000));
+  EXPECT_EQ(d.izleyici->kontrolIzniDegisti, std::optional<bool>(false));
+  d.izleyici->kontrolIzniDegisti.reset();
+
+  // Switching it off twice is no news.
+  d.host->oturum()->kontrolIzniDegistir(false);
+  d.host->oturum()->kontrolIzniDegistir(true);
+  ASSERT_TRUE(bekle([&] { return d.izleyici->kontrolIzinli; }, 5000));
+  EXPECT_EQ(d.izleyici->kontrolIzniDegisti, std::optional<bool>(true));
+}
+
 TEST_F(Girdi, PanoIkiYondeIlkMetinKuraliyla) {
   QClipboard* pano = QGuiApplication::clipboard();
   // What the clipboard held when the session began is remembered, never sent.
