@@ -296,7 +296,7 @@ QString htmlKacis(const QString& s) { return s.toHtmlEscaped().replace(u'\'', QS
 HttpYanit sayfa(int durum, const QString& baslik, const QString& govde, Dil dil)
 {
     const QString html =
-        QStringLiteral("<!doctype html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
+        QStringLiteral("<!doctype html>\n<html lang=\"%1\"%4><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>%2</title><style>"
                        "body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;"
@@ -312,7 +312,8 @@ HttpYanit sayfa(int durum, const QString& baslik, const QString& govde, Dil dil)
                        ".not{color:#5b6475;font-size:13px;margin-top:16px}"
                        ".harici{background:#fff;color:#1d2330;border:1px solid #c9ced8}</style></head>"
                        "<body><main class=\"kart\"><h1>%2</h1>%3</main></body></html>\n")
-            .arg(dil == Dil::en ? QStringLiteral("en") : QStringLiteral("tr"), e(baslik), govde);
+            .arg(Metinler::kod(dil), e(baslik), govde,
+                 dil == Dil::ar ? QStringLiteral(" dir=\"rtl\"") : QString());
     HttpYanit y;
     y.durum = durum;
     y.tur = "text/html; charset=utf-8";

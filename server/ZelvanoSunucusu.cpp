@@ -15,7 +15,30 @@ namespace {
 const char* const sayacOzelligi = "zelvanoAlinan";
 const char* const reddedildiOzelligi = "zelvanoReddedildi";
 
+const char* const dilOzelligi = "zelvanoDil";
+
 QTimer* bostaZamanlayici(QTcpSocket* s) { return s->findChild<QTimer*>(QStringLiteral("zelvanoBosta")); }
+
+// The Accept-Language of a request whose head is in `veri`, if it is there:
+// an answer given before the HTTP server has parsed anything still speaks
+// the client's language.
+std::optional<Dil> basliktakiDil(const QByteArray& veri)
+{
+    const int son = veri.indexOf("\r\n\r\n");
+    const QByteArray bas = (son < 0 ? veri : veri.left(son)).toLower();
+    const int i = bas.indexOf("\naccept-language:");
+    if (i < 0)
+        return std::nullopt;
+    const int satirSonu = bas.indexOf('\r', i + 1);
+    const int basla = i + int(qstrlen("\naccept-language:"));
+    return Metinler::dilSec(veri.mid(basla, satirSonu < 0 ? -1 : satirSonu - basla).trimmed());
+}
+
+Dil erkenDil(QTcpSocket* s)
+{
+    const QVariant v = s->property(dilOzelligi);
+    return v.isValid() ? static_cast<Dil>(v.toInt()) : Dil::en;
+}
 }  // namespace
 
 QTcpSocket* SinirliTcpSunucusu::nextPendingConnection()
@@ -31,6 +54,9 @@ QTcpSocket* SinirliTcpSunucusu::nextPendingConnection()
     connect(s, &QTcpSocket::readyRead, s, [s, sinir]() {
         if (s->property(reddedildiOzelligi).toBool())
             return;
+        if (!s->property(dilOzelligi).isValid())
+            if (const auto dil = basliktakiDil(s->peek(8192)))
+                s->setProperty(dilOzelligi, int(*dil));
         const qint64 alinan = s->property(sayacOzelligi).toLongLong() + s->bytesAvailable();
         s->setProperty(sayacOzelligi, alinan);
         if (alinan <= sinir)
@@ -42,7 +68,8 @@ QTcpSocket* SinirliTcpSunucusu::nextPendingConnection()
         QObject::disconnect(s, &QTcpSocket::readyRead, nullptr, nullptr);
         s->readAll();
         connect(s, &QTcpSocket::readyRead, s, [s]() { s->readAll(); });
-        const QByteArray govde = HttpYanit::hata(413, Metinler::metin(Metin::GovdeCokBuyuk, Dil::tr)).govde;
+        const QByteArray govde =
+            HttpYanit::hata(413, Metinler::metin(Metin::GovdeCokBuyuk, erkenDil(s))).govde;
         s->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json; charset=utf-8\r\n"
                  "Connection: close\r\nContent-Length: " + QByteArray::number(govde.size()) + "\r\n\r\n" + govde);
         QTimer::singleShot(2000, s, [s]() { s->abort(); });
@@ -58,6 +85,7 @@ QTcpSocket* SinirliTcpSunucusu::nextPendingConnection()
 void SinirliTcpSunucusu::istekTamam(QTcpSocket* soket)
 {
     soket->setProperty(sayacOzelligi, qint64(0));
+    soket->setProperty(dilOzelligi, QVariant());
     if (QTimer* z = bostaZamanlayici(soket))
         z->start();
 }

@@ -126,6 +126,28 @@ TEST_F(HesapTarayiciTest, SayfaFormGosterirYanlisParoladaYenidenDogrudaLoopbacka
     EXPECT_GE(dq.queryItemValue("kod").size(), 40);
 }
 
+TEST_F(HesapTarayiciTest, SayfaIstemcininDilindeVeArapcadaSagdanSola)
+{
+    const Pkce p = pkce();
+    QUrlQuery q;
+    q.addQueryItem("port", "41234");
+    q.addQueryItem("durum", "d");
+    q.addQueryItem("meydan", QString::fromStdString(p.meydan));
+    const QString adres = sunucu.taban() + "/uygulama-giris?" + q.toString(QUrl::FullyEncoded);
+    const std::pair<QByteArray, std::string> durumlar[] = {
+        {"de-DE,de;q=0.9", "<html lang=\"de\">"},
+        {"pt-BR", "<html lang=\"pt-BR\">"},
+        {"ru", "<html lang=\"ru\">"},
+        {"ar-EG", "<html lang=\"ar\" dir=\"rtl\">"},
+        {"ja-JP", "<html lang=\"en\">"},
+    };
+    for (const auto& [dil, beklenen] : durumlar) {
+        const HttpYaniti sayfa = httpGonder("GET", adres, {}, {{"Accept-Language", dil}});
+        ASSERT_EQ(sayfa.durum, 200) << dil.toStdString();
+        EXPECT_NE(sayfa.govde.toStdString().find(beklenen), std::string::npos) << dil.toStdString();
+    }
+}
+
 TEST_F(HesapTarayiciTest, LoopbackOlmayanDonusAdresiReddedilir)
 {
     const Pkce p = pkce();

@@ -189,6 +189,15 @@ TEST_F(HttpApiTest, SiniriAsanGovde413IleReddedilirVeBaglantiKapanir)
     EXPECT_EQ(s2.durum, 413);
     // The server still serves.
     EXPECT_EQ(httpIstek("GET", url("/api/kvkk/guncel")).durum, 200);
+    // Refused before the request is parsed, it still answers in the client's language.
+    for (const auto& [dil, sozcuk] : {std::pair{QByteArray("de-DE,de;q=0.9"), QString("Anfrage")},
+                                      std::pair{QByteArray("ar"), QString("الطلب")},
+                                      std::pair{QByteArray("ja-JP"), QString("request")}}) {
+        const HttpSonucu s3 = httpIstek("POST", url("/api/cihaz/kayit"), QByteArray(2 * 1024 * 1024, 'x'), dil);
+        EXPECT_EQ(s3.durum, 413) << dil.toStdString();
+        const QString mesaj = QString::fromStdString(s3.zarf.value("message", ""));
+        EXPECT_TRUE(mesaj.contains(sozcuk, Qt::CaseInsensitive)) << dil.toStdString() << ": " << mesaj.toStdString();
+    }
 }
 
 TEST_F(HttpApiTest, YarimKalanIstekBostaSuresiDolunca)
