@@ -183,6 +183,7 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
   _durum->setMinimumWidth(40);
   _durum->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   satir->addWidget(_durum, 1);
+  _durum->installEventFilter(this);
   _anahtar = new SimgeGorunumu(Simge::anahtar, 14, QColor(ZelvanoTema::kehribar), _cubuk);
   _anahtar->setObjectName(QStringLiteral("seritAnahtari"));
   satir->addWidget(_anahtar);
@@ -212,6 +213,11 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
                                              " color: #ff8a9b; padding: 0 8px;%1 } QPushButton:hover { background: rgba(241,85,108,0.18); }")
                                   .arg(QLatin1String(kDugmeOrtak)),
                               _cubuk);
+  _kesVeBildirMetni = _kesVeBildir->text();
+  _kesVeBildirGenisligi = _kesVeBildir->sizeHint().width();
+  _kesVeBildir->setToolTip(_kesVeBildirMetni);
+  _kesVeBildir->setAccessibleName(_kesVeBildirMetni);
+  _kesVeBildir->setIconSize(QSize(14, 14));
   // The dialog belongs to the screen that holds this strip: the strip goes with the session.
   connect(_kesVeBildir, &QPushButton::clicked, this, &OturumSeridi::kesVeBildirIstendi);
   satir->addWidget(_kesVeBildir);
@@ -253,11 +259,7 @@ int OturumSeridi::istenenYukseklik() const {
 void OturumSeridi::yenile() {
   const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
   const GelenOturum* gelen = _host.oturum();
-  const QString durum = (o.bagli ? t("Ekranınız paylaşılıyor") : t("Bağlanılıyor…")) + QStringLiteral("  ·  ");
-  // The name is cut with an ellipsis when the bar is too narrow for it.
-  const int yer = std::max(30, _durum->width() - _durum->fontMetrics().horizontalAdvance(durum));
-  _durum->setText(durum + _durum->fontMetrics().elidedText(o.istemciAdi, Qt::ElideRight, yer));
-  _durum->setToolTip(o.istemciAdi);
+  _durumYaz();
   _anahtar->setVisible(o.katilimsiz);
   _sure->setText(_sureMetni(o.baglandiZamani, OturumKutusu::saat->simdi()));
   if (_kontrol) {
@@ -289,6 +291,51 @@ void OturumSeridi::yenile() {
   _istek->setVisible(istekVar);
   if (istekVar) _istek->yenile();
   _boyutUygula();
+}
+
+QString OturumSeridi::durumMetni(const QString& durum, const QString& ad, const QFontMetrics& fm, int genislik) {
+  const QString ayrac = QStringLiteral("  ·  ");
+  if (ad.isEmpty()) return fm.elidedText(durum, Qt::ElideRight, genislik);
+  if (fm.horizontalAdvance(durum + ayrac + ad) <= genislik) return durum + ayrac + ad;
+  // Who is connected matters most: the status gives way first, and is left
+  // out when not even a few letters of it would fit (the red edge and the
+  // pulse still say that the screen is shared).
+  const int kalan = genislik - fm.horizontalAdvance(ayrac + ad);
+  if (kalan >= fm.horizontalAdvance(durum.left(3) + QChar(0x2026)))
+    return fm.elidedText(durum, Qt::ElideRight, kalan) + ayrac + ad;
+  return fm.elidedText(ad, Qt::ElideRight, genislik);
+}
+
+void OturumSeridi::_durumYaz() {
+  const AktifOturum o = _host.aktifOturum.value_or(AktifOturum());
+  const QString durum = o.bagli ? t("Ekranınız paylaşılıyor") : t("Bağlanılıyor…");
+  // In longer languages "cut and report" folds into an icon when the viewer's
+  // name would not fit beside its words.
+  const bool simdiSimgeli = _kesVeBildir && _kesVeBildir->text().isEmpty();
+  const int etiketMetinliyken =
+      _durum->width() - (simdiSimgeli ? _kesVeBildirGenisligi - _kesVeBildir->sizeHint().width() : 0);
+  const bool simgeli = _durum->width() > 0 && _durum->fontMetrics().horizontalAdvance(o.istemciAdi) > etiketMetinliyken;
+  if (_kesVeBildir && !_kesVeBildirMetni.isEmpty() && simgeli != simdiSimgeli) {
+    _kesVeBildir->setText(simgeli ? QString() : _kesVeBildirMetni);
+    _kesVeBildir->setIcon(simgeli ? SimgeGorunumu::ikon(Simge::uyari, 14, QColor(0xff, 0x8a, 0x9b), layoutDirection())
+                                  : QIcon());
+    // The label's new width brings another pass through here.
+  }
+  _durum->setText(durumMetni(durum, o.istemciAdi, _durum->fontMetrics(), _durum->width()));
+  _durum->setToolTip(o.istemciAdi.isEmpty() ? durum : durum + QStringLiteral("  ·  ") + o.istemciAdi);
+}
+
+bool OturumSeridi::eventFilter(QObject* nesne, QEvent* e) {
+  if (nesne == _durum && e->type() == QEvent::Resize) _durumYaz();
+  return QWidget::eventFilter(nesne, e);
+}
+
+void OturumSeridi::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The strip stays on top without taking focus, so its window is rarely the
+  // active one; its buttons' tooltips must show all the same.
+  window()->setAttribute(Qt::WA_AlwaysShowToolTips, true);
+  yenile();
 }
 
 void OturumSeridi::_boyutUygula() {

@@ -71,14 +71,21 @@ class OturumSeridi : public QWidget {
   SeritIstekSatiri* istekSatiri() const { return _istek; }
   QWidget* anahtarSimgesi() const { return _anahtar; }
 
+  // The bar's text for `genislik` pixels: status and the viewer's name; the
+  // name always shows whole when it fits alone, the status is cut first.
+  static QString durumMetni(const QString& durum, const QString& ad, const QFontMetrics& fm, int genislik);
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* nesne, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void _boyutUygula();
+  void _durumYaz();
   HostServisi& _host;
   QWidget* _cubuk;
   QLabel* _durum;
@@ -86,7 +93,9 @@ class OturumSeridi : public QWidget {
   QLabel* _sure;
   QPushButton* _kontrol = nullptr;
   QPushButton* _dosya = nullptr;
-  QPushButton* _kesVeBildir;
+  QPushButton* _kesVeBildir = nullptr;
+  QString _kesVeBildirMetni;
+  int _kesVeBildirGenisligi = 0;  // with its words
   QPushButton* _kes;
   QProgressBar* _ilerleme;
   SeritIstekSatiri* _istek;

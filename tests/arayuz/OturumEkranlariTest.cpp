@@ -281,6 +281,60 @@ TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   EXPECT_FALSE(host->aktifOturum.has_value());
 }
 
+// Who is connected always shows, whole, in every language; the status text
+// gives way. Tooltips work although the strip's window is never the active one.
+TEST_F(OturumKutusuTesti, SeritteBaglananinAdiHerDildeGorunur) {
+  AktifOturum o = oturum(QStringLiteral("o1"), true);
+  o.istemciAdi = QStringLiteral("Maximilian Oberhauser-Schmidt");
+  o.baglandiZamani = saat.an.addSecs(-65);
+  host->oturumAc(o);
+  for (const char* dil : {"tr", "en", "es", "pt-BR", "de", "fr", "ru", "ar"}) {
+    Dil::yukleHemen(QString::fromLatin1(dil));
+    QGuiApplication::setLayoutDirection(QString::fromLatin1(dil) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                         : Qt::LeftToRight);
+    OturumSeridi s(*host);
+    s.setFixedSize(OturumSeridi::genislik, OturumSeridi::cubukYuksekligi);
+    s.show();
+    olaylariIsle();
+    QLabel* d = s.durumEtiketi();
+    EXPECT_TRUE(d->text().endsWith(o.istemciAdi)) << dil << ": " << d->text().toStdString();
+    EXPECT_LE(d->fontMetrics().horizontalAdvance(d->text()), d->width()) << dil;
+    EXPECT_TRUE(d->toolTip().endsWith(o.istemciAdi)) << dil;
+    EXPECT_TRUE(s.window()->testAttribute(Qt::WA_AlwaysShowToolTips)) << dil;
+    if (std::string(dil) == "de" || std::string(dil) == "ru") ekranKaydet(s, QStringLiteral("serit-%1").arg(dil));
+  }
+  Dil::yukleHemen(QStringLiteral("tr"));
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST(SeritMetni, AdOnceGelir) {
+  QFont f;
+  f.setPixelSize(12);
+  const QFontMetrics fm(f);
+  const QString durum = QStringLiteral("Ihr Bildschirm wird geteilt");
+  const QString ad = QStringLiteral("Zeynep Kaya");
+  const int tam = fm.horizontalAdvance(durum + QStringLiteral("  ·  ") + ad);
+  const int yalnizAd = fm.horizontalAdvance(ad);
+  struct Durum {
+    int genislik;
+    bool durumTam, durumKisa, adTam;
+  };
+  const Durum durumlar[] = {
+      {tam + 10, true, false, true},          // everything fits
+      {tam - 30, false, true, true},          // the status is cut, the name whole
+      {yalnizAd + 8, false, false, true},     // no room for the status at all
+      {yalnizAd / 2, false, false, false},    // even the name is cut
+  };
+  for (const Durum& d : durumlar) {
+    const QString m = OturumSeridi::durumMetni(durum, ad, fm, d.genislik);
+    EXPECT_LE(fm.horizontalAdvance(m), d.genislik) << d.genislik;
+    EXPECT_EQ(m.startsWith(durum), d.durumTam) << m.toStdString();
+    EXPECT_EQ(m.startsWith(durum.left(3)) && !m.startsWith(durum), d.durumKisa) << m.toStdString();
+    EXPECT_EQ(m.endsWith(ad), d.adTam) << m.toStdString();
+  }
+  EXPECT_EQ(OturumSeridi::durumMetni(durum, QString(), fm, tam), durum);
+}
+
 // ---------------------------------------------------------------- request card
 
 TEST_F(ArayuzTesti, IstekKartiBilinmeyenCihazSoruIsaretiVeUyari) {
