@@ -106,6 +106,10 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
              _sure = new QLabel(QStringLiteral("--:--"));
              _sure->setObjectName(QStringLiteral("oturumSuresi"));
              yaziStili(_sure, 13, 600, temaRenkleri().baslik);
+             // Room for the longest time from the start, so that no change of
+             // text waits on a new layout to show whole.
+             _sure->setMinimumWidth(_sure->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2);
+             _sure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
              s.sonda = _sure;
              return s;
            }(),

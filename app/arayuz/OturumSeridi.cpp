@@ -190,6 +190,8 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
   _sure = new QLabel(QStringLiteral("--:--"), _cubuk);
   _sure->setObjectName(QStringLiteral("seritSuresi"));
   yaziStili(_sure, 12, 600, kSeritSoluk);
+  _sure->setMinimumWidth(_sure->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 2);
+  _sure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   satir->addWidget(_sure);
 
   if (_host.yetenekler().kontrol) {

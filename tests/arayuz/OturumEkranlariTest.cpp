@@ -205,6 +205,28 @@ TEST_F(OturumKutusuTesti, SureBaglanincaBaslarYeniOturumdaSifirlanir) {
   EXPECT_FALSE(k.findChild<QWidget*>(QStringLiteral("onaysizRozeti"))->isVisible());
 }
 
+// The timer is never cut, whatever the language or the box's width: the title gives way.
+TEST_F(OturumKutusuTesti, SureHicKesilmez) {
+  host->aktifOturum = oturum(QStringLiteral("o1"), true);
+  for (const char* dil : {"tr", "en", "es", "pt-BR", "de", "fr", "ru", "ar"}) {
+    Dil::yukleHemen(QString::fromLatin1(dil));
+    for (int genislik : {260, 320, 420}) {
+      OturumKutusu k(*host);
+      k.setFixedWidth(genislik);
+      k.show();
+      olaylariIsle();
+      saat.an = saat.an.addSecs(3725);
+      // Whole at once, before any new layout pass.
+      k.yenile();
+      QLabel* sure = k.sureEtiketi();
+      ASSERT_EQ(sure->text(), QStringLiteral("1:02:05"));
+      EXPECT_GE(sure->width(), sure->fontMetrics().horizontalAdvance(sure->text())) << dil << " " << genislik;
+      EXPECT_LE(sure->geometry().right(), sure->parentWidget()->width()) << dil << " " << genislik;
+    }
+  }
+  Dil::yukleHemen(QStringLiteral("tr"));
+}
+
 TEST_F(OturumKutusuTesti, DosyaAnahtariPlanaBagli) {
   const std::pair<bool, const char*> durumlar[] = {
       {true, "Gönderilen dosyalar İndirilenler/Zelvano klasörüne kaydedilir."},  // this system's separator
