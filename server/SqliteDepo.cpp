@@ -3,6 +3,10 @@
 #include "SqlSorgu.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -119,9 +123,20 @@ SqliteDepo::SqliteDepo(const QString& veriKlasoru)
 {
     if (!QDir().mkpath(veriKlasoru))
         throw DepoHatasi("veri klasörü oluşturulamadı: " + veriKlasoru.toStdString());
+    // Password hashes, addresses and reports: for the server's user only. The
+    // database is created 0600 before SQLite opens it (its -wal and -shm files
+    // take the same mode); older installations are tightened on start.
+    const QString dbYolu = QDir(veriKlasoru).filePath(QStringLiteral("sunucu.db"));
+    QFile::setPermissions(veriKlasoru, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (const int fd = ::open(QFile::encodeName(dbYolu).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd >= 0)
+        ::close(fd);
+    for (const QString& ek : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFile::exists(dbYolu + ek))
+            QFile::setPermissions(dbYolu + ek, QFile::ReadOwner | QFile::WriteOwner);
     _baglantiAdi = QStringLiteral("zelvano-sunucu-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _baglantiAdi);
-    _db.setDatabaseName(QDir(veriKlasoru).filePath(QStringLiteral("sunucu.db")));
+    _db.setDatabaseName(dbYolu);
     _db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!_db.open())
         throw DepoHatasi("veritabanı açılamadı: " + _db.lastError().text().toStdString());

@@ -10,6 +10,8 @@
 #include "Saat.h"
 #include "SqlSorgu.h"
 #include "SqliteDepo.h"
+
+#include <sys/stat.h>
 #include "protokol/KimlikImzasi.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,34 @@ protected:
     QTemporaryDir dizin;
     QDateTime z = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 };
+
+// Hashes, addresses and reports are for the server's user only, and an
+// installation made with looser modes is tightened on start.
+TEST_F(DepoTest, VeriKlasoruVeVeritabaniYalnizSahibine)
+{
+    const QString klasor = dizin.filePath("veri");
+    const auto kip = [](const QString& yol) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(yol).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    {
+        SqliteDepo d(klasor);
+        d.cihazKaydet(QByteArray(32, 'a'), "pc1", 5, "Linux 6", "0.1", z);
+        EXPECT_EQ(kip(klasor), 0700);
+        for (const char* ek : {"", "-wal", "-shm"}) {
+            const QString yol = klasor + "/sunucu.db" + ek;
+            if (QFile::exists(yol)) {
+                EXPECT_EQ(kip(yol), 0600) << ek;
+            }
+        }
+        ASSERT_TRUE(QFile::exists(klasor + "/sunucu.db"));
+    }
+    ::chmod(QFile::encodeName(klasor).constData(), 0755);
+    ::chmod(QFile::encodeName(klasor + "/sunucu.db").constData(), 0644);
+    SqliteDepo d(klasor);
+    EXPECT_EQ(kip(klasor), 0700);
+    EXPECT_EQ(kip(klasor + "/sunucu.db"), 0600);
+}
 
 TEST_F(DepoTest, AyniAnahtarAyniNumarayiAlirVeBilgilerGuncellenir)
 {
