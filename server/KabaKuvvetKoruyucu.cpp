@@ -22,6 +22,14 @@ int KabaKuvvetKoruyucu::_esik(Tur tur) const
     return 1;
 }
 
+// The quiet time counts from the end of the lock, not from the failure that
+// started it: with a lock as long as the quiet time, every lock would
+// otherwise end with the count forgotten and the doubling never grow.
+bool KabaKuvvetKoruyucu::_unutuldu(const Kayit& k, qint64 simdi) const
+{
+    return simdi - std::max(k.sonHata, k.kilitSonu) >= _ayarlar.hataUnutmaMs;
+}
+
 void KabaKuvvetKoruyucu::hataSay(Tur tur, const QString& deger)
 {
     if (deger.isEmpty())
@@ -30,7 +38,7 @@ void KabaKuvvetKoruyucu::hataSay(Tur tur, const QString& deger)
     if (_kayitlar.size() > 100'000)
         _buda();
     Kayit& k = _kayitlar[_anahtar(tur, deger)];
-    if (k.hatalar > 0 && simdi - k.sonHata >= _ayarlar.hataUnutmaMs && simdi >= k.kilitSonu)
+    if (k.hatalar > 0 && _unutuldu(k, simdi))
         k = Kayit{};
     ++k.hatalar;
     k.sonHata = simdi;
@@ -62,7 +70,7 @@ void KabaKuvvetKoruyucu::_buda()
 {
     const qint64 simdi = _saat.simdiMs();
     for (auto it = _kayitlar.begin(); it != _kayitlar.end();) {
-        if (simdi - it->sonHata >= _ayarlar.hataUnutmaMs && simdi >= it->kilitSonu)
+        if (_unutuldu(*it, simdi))
             it = _kayitlar.erase(it);
         else
             ++it;

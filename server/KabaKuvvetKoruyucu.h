@@ -33,6 +33,7 @@ private:
     static QString _anahtar(Tur tur, const QString& deger);
     int _esik(Tur tur) const;
     void _buda();
+    bool _unutuldu(const Kayit& k, qint64 simdi) const;
 
     Saat& _saat;
     const SunucuAyarlari& _ayarlar;

@@ -289,6 +289,35 @@ TEST(KabaKuvvetKoruyucu, EsiktenSonraUstelKilitVeSessizSaattenSonraUnutma)
     EXPECT_EQ(k.kalanMs(T::kimlik, "111111111"), 0);
 }
 
+// A lock as long as the quiet time must not forget the failures when it ends:
+// the next wrong guess keeps the count and the lock stays at its cap.
+TEST(KabaKuvvetKoruyucu, UnutmaKilitBitincedenSayilir)
+{
+    ElleSaat saat;
+    SunucuAyarlari a;
+    a.hedefEsigi = 2;
+    a.kilitTabanMs = 1000;
+    a.kilitTavanMs = 4000;
+    a.hataUnutmaMs = 4000;
+    KabaKuvvetKoruyucu k(saat, a);
+    using T = KabaKuvvetKoruyucu::Tur;
+    for (int i = 0; i < 5; ++i) {
+        k.hataSay(T::hedef, "123456789");
+        saat.ilerle(k.kalanMs(T::hedef, "123456789"));
+    }
+    EXPECT_EQ(k.hataSayisi(T::hedef, "123456789"), 5);
+    // Right after the capped lock ends, one more guess: still counted, still the cap.
+    saat.ilerle(10);
+    k.hataSay(T::hedef, "123456789");
+    EXPECT_EQ(k.hataSayisi(T::hedef, "123456789"), 6);
+    EXPECT_EQ(k.kalanMs(T::hedef, "123456789"), 4000);
+    // Quiet for the whole forgetting time after the lock: forgotten.
+    saat.ilerle(4000 + 4000);
+    k.hataSay(T::hedef, "123456789");
+    EXPECT_EQ(k.hataSayisi(T::hedef, "123456789"), 1);
+    EXPECT_EQ(k.kalanMs(T::hedef, "123456789"), 0);
+}
+
 TEST(IceSunuculari, BosListeNullVeTurnRestKimlikBilgisi)
 {
     ElleSaat saat;
