@@ -585,6 +585,11 @@ QString DosyaAlici::_guvenliAd(const QString& ad) {
   static const QString yasak = QStringLiteral("<>:\"|?*");
   for (QChar& c : s)
     if (c.unicode() < 0x20 || yasak.contains(c)) c = QLatin1Char('_');
+  // Direction controls make "fatura\u202Efdp.exe" read as "fatura exe.pdf": dropped.
+  s.removeIf([](QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+  });
   s = s.trimmed();
   while (s.startsWith(QLatin1Char('.'))) s.remove(0, 1);
   if (s.isEmpty()) s = QStringLiteral("dosya");

@@ -275,6 +275,9 @@ TEST(GuvenliAd, Tablo) {
       {"COM10", "COM10"},
       {uzun, uzun.right(150)},
       {QStringLiteral("şarkı sözü — ёлка.txt"), QStringLiteral("şarkı sözü — ёлка.txt")},
+      {QStringLiteral("fatura\u202Efdp.exe"), "faturafdp.exe"},
+      {QStringLiteral("\u2067a\u2069\u200F\u200Eb\u061C\u202A\u202B\u202C\u202D\u2066\u2068.txt"), "ab.txt"},
+      {QStringLiteral("ملف.pdf"), QStringLiteral("ملف.pdf")},
   };
   for (const auto& [girdi, beklenen] : tablo) {
     EXPECT_EQ(DosyaAlici::_guvenliAd(girdi), beklenen) << girdi.toStdString();
