@@ -441,8 +441,9 @@ ordered_json DosyaAlici::izinYokYaniti(const ordered_json& id) {
 }
 
 QCoro::Task<void> DosyaAlici::kanalMetni(QString ham, bool dosyaIzni) {
-  const ordered_json m = ordered_json::parse(ham.toStdString(), nullptr, false);
-  if (!m.is_object()) co_return;
+  const std::optional<ordered_json> ayrik = JsonOku::ayristir(ham);
+  if (!ayrik || !ayrik->is_object()) co_return;
+  const ordered_json& m = *ayrik;
   if (!dosyaIzni && JsonOku::metin(m, "t") == QStringLiteral("dosyaBasla")) {
     if (_gonder) _gonder(izinYokYaniti(DosyaKanali::hamKimlik(m)));
     co_return;

@@ -14,6 +14,7 @@
 #include "platform/EkranListesi.h"
 #include "platform/GirdiEnjektoru.h"
 #include "platform/Masaustu.h"
+#include "protokol/JsonOku.h"
 #include "sinyal/SinyalOturumu.h"
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
@@ -105,8 +106,9 @@ void GelenOturum::_kanallariKur(PeerConnection* pc) {
   connect(kontrol, &DataChannel::textMessage, this, [this, kontrol](const QString& metin) {
     if (_kontrolKanali != kontrol) return;
     // A message that cannot be understood is dropped; the channel stays open.
-    const ordered_json j = ordered_json::parse(metin.toStdString(), nullptr, false);
-    if (const Kontrol::Cozum c = Kontrol::coz(j); c.mesaj) _kontrolMesaji(*c.mesaj, j);
+    const std::optional<ordered_json> j = JsonOku::ayristir(metin);
+    if (!j) return;
+    if (const Kontrol::Cozum c = Kontrol::coz(*j); c.mesaj) _kontrolMesaji(*c.mesaj, *j);
   });
 
   DataChannel* dosya = pc->createDataChannel(QStringLiteral("dosya"));

@@ -8,8 +8,30 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace JsonOku {
+
+// Text from outside parsed as JSON; none when it is not JSON or nests deeper
+// than `enFazlaDerinlik`. The parser itself does not recurse, but copying or
+// walking a tree a million levels deep would run out of stack.
+template <class J = nlohmann::ordered_json>
+std::optional<J> ayristir(std::string_view metin, int enFazlaDerinlik = 64) {
+  bool cokDerin = false;
+  const typename J::parser_callback_t denetim = [&cokDerin, enFazlaDerinlik](int derinlik, typename J::parse_event_t,
+                                                                             J&) {
+    if (derinlik < enFazlaDerinlik) return true;  // depth counts from 0
+    cokDerin = true;
+    return false;  // the deep part is not even kept
+  };
+  J j = J::parse(metin.begin(), metin.end(), denetim, /*allow_exceptions=*/false);
+  if (j.is_discarded() || cokDerin) return std::nullopt;
+  return j;
+}
+inline std::optional<nlohmann::ordered_json> ayristir(const QString& metin, int enFazlaDerinlik = 64) {
+  const std::string s = metin.toStdString();
+  return ayristir<nlohmann::ordered_json>(std::string_view(s), enFazlaDerinlik);
+}
 
 // Works for both nlohmann::json and nlohmann::ordered_json.
 template <class J>

@@ -252,8 +252,9 @@ Cozum coz(const ordered_json& j) {
 }
 
 Cozum coz(const QString& metin) {
-  const ordered_json j = ordered_json::parse(metin.toStdString(), nullptr, false);
-  return coz(j);
+  const std::optional<ordered_json> j = JsonOku::ayristir(metin);
+  if (!j) return Cozum{};
+  return coz(*j);
 }
 
 }  // namespace Kontrol

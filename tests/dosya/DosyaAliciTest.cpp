@@ -246,6 +246,19 @@ TEST_F(DosyaAliciTest, KanaldanGelenDuyuruIzinYokkenReddedilir) {
   EXPECT_EQ(al.son(), js(R"({"t":"dosyaHata","id":"h2","mesaj":"Gönderen aktarımı iptal etti."})"));
 }
 
+// Nesting close to the channel's message size: refused whole, nothing recurses
+// through it, the receiver keeps working.
+TEST_F(DosyaAliciTest, CokDerinMesajReddedilir) {
+  Alici al(klasor());
+  const int derinlik = 250'000;
+  const QString derin = QStringLiteral(R"({"t":"dosyaBasla","id":"d1","ad":)") + QString(derinlik, QLatin1Char('[')) +
+                        QString(derinlik, QLatin1Char(']')) + QStringLiteral(R"(,"boyut":3})");
+  bitir(al.a->kanalMetni(derin, true));
+  EXPECT_TRUE(al.giden.empty());
+  bitir(al.a->kanalMetni(QStringLiteral(R"({"t":"dosyaBasla","id":"d2","ad":"a","boyut":3})"), true));
+  EXPECT_EQ(al.son(), js(R"({"t":"dosyaHazir","id":"d2"})"));
+}
+
 TEST(GuvenliAd, Tablo) {
   const QString uzun = QString(200, QLatin1Char('a')) + QStringLiteral(".txt");
   const std::vector<std::pair<QString, QString>> tablo = {

@@ -1,3 +1,4 @@
+#include "protokol/JsonOku.h"
 #include "protokol/KontrolMesaji.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,20 @@ TEST(KontrolMesaji, AnlasilmayanMesajlar) {
   EXPECT_FALSE(std::get<Kontrol::Dugme>(*d.mesaj).basili);
   const auto t = Kontrol::coz(QStringLiteral(R"({"t":"tekerlek","dy":99999999999})"));
   EXPECT_EQ(std::get<Kontrol::Tekerlek>(*t.mesaj).dy, 2147483647);
+}
+
+TEST(JsonOku, DerinlikSiniri) {
+  const auto ic = [](int n) { return std::string(size_t(n), '[') + std::string(size_t(n), ']'); };
+  EXPECT_TRUE(JsonOku::ayristir(std::string_view(ic(63))).has_value());
+  EXPECT_TRUE(JsonOku::ayristir(std::string_view(ic(64))).has_value());
+  EXPECT_FALSE(JsonOku::ayristir(std::string_view(ic(65))).has_value());
+  EXPECT_FALSE(JsonOku::ayristir(std::string_view("{bozuk")).has_value());
+  // A million levels: refused, without running out of stack.
+  const QString derin = QStringLiteral(R"({"t":"pano","metin":"a","x":)") +
+                        QString::fromStdString(ic(1'000'000)) + QLatin1Char('}');
+  const Kontrol::Cozum c = Kontrol::coz(derin);
+  EXPECT_FALSE(c.mesaj.has_value());
+  EXPECT_EQ(c.hata, Kontrol::Hata::jsonDegil);
 }
 
 }  // namespace
