@@ -40,6 +40,11 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
     sayi(j, "istekZamanAsimiMs", a.istekZamanAsimiMs);
     sayi(j, "donusSuresiMs", a.donusSuresiMs);
     sayi(j, "azamiMetin", a.azamiMetin);
+    if (const auto it = j.find("dosyaIzinli"); it != j.end()) {
+        if (!it->is_boolean())
+            throw std::runtime_error("ayar \"dosyaIzinli\" true ya da false olmalı");
+        a.dosyaIzinli = it->get<bool>();
+    }
     sayi(j, "kimlikEsigi", a.kimlikEsigi);
     sayi(j, "adresEsigi", a.adresEsigi);
     sayi(j, "hedefEsigi", a.hedefEsigi);
@@ -49,6 +54,7 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
     sayi(j, "raporSiniriDakika", a.raporSiniriDakika);
     sayi(j, "yeniCihazSiniriSaat", a.yeniCihazSiniriSaat);
     sayi(j, "istekSiniriDakika", a.istekSiniriDakika);
+    sayi(j, "muzakereSiniriDakika", a.muzakereSiniriDakika);
     sayi(j, "turnOmruSn", a.turnOmruSn);
     sayi(j, "erisimOmruSn", a.erisimOmruSn);
     sayi(j, "yenilemeOmruSn", a.yenilemeOmruSn);

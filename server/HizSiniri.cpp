@@ -1,5 +1,17 @@
 #include "HizSiniri.h"
 
+QString adresAnahtari(const QHostAddress& adres)
+{
+    bool v4 = false;
+    const quint32 dort = adres.toIPv4Address(&v4);
+    if (v4)
+        return QHostAddress(dort).toString();
+    if (adres.protocol() != QAbstractSocket::IPv6Protocol)
+        return adres.toString();
+    const Q_IPV6ADDR a = adres.toIPv6Address();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(a.c), 8).toHex()) + QStringLiteral("/64");
+}
+
 bool HizSiniri::izinVer(const QString& anahtar)
 {
     const qint64 simdi = _saat.simdiMs();

@@ -4,7 +4,12 @@
 #include "Saat.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QString>
+
+// The key of a client address for per-address limits: IPv4 as is, IPv6 by its
+// /64 (one subscriber usually holds a whole /64 and can pick any address in it).
+QString adresAnahtari(const QHostAddress& adres);
 
 class HizSiniri
 {

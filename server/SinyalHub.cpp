@@ -90,6 +90,7 @@ SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, Hesa
       _istekSiniri(saat, 60'000, ayarlar.istekSiniriDakika),
       _kodSiniri(saat, 60'000, ayarlar.kodDenemeSiniriDakika)
 {
+    randombytes_buf(_muzakereAnahtari.data(), _muzakereAnahtari.size());
     _yontemler = {
         {Yontem::KimlikSorusuAl, {&SinyalHub::_kimlikSorusuAl, false}},
         {Yontem::CihazKimlikDogrula, {&SinyalHub::_cihazKimlikDogrula, false}},
@@ -134,39 +135,51 @@ CagriSonucu SinyalHub::_gecersiz(HubBaglantisi& b, const char* yontem) const
 
 // ---- negotiation and connections ----
 
+// "<connection id>.<expiry ms>.<MAC>", the MAC over the first two parts.
+QString SinyalHub::_belirtecYap(const QString& baglantiKimligi, qint64 son) const
+{
+    const QByteArray govde = baglantiKimligi.toLatin1() + '.' + QByteArray::number(son);
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256(mac, reinterpret_cast<const unsigned char*>(govde.constData()),
+                           static_cast<unsigned long long>(govde.size()), _muzakereAnahtari.data());
+    return QString::fromLatin1(govde + '.' +
+                               QByteArray(reinterpret_cast<const char*>(mac), 16)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+std::optional<QString> SinyalHub::_belirtecCoz(const QString& belirtec) const
+{
+    if (belirtec.size() > 128)
+        return std::nullopt;
+    const QStringList parcalar = belirtec.split(QLatin1Char('.'));
+    if (parcalar.size() != 3)
+        return std::nullopt;
+    bool sayi = false;
+    const qint64 son = parcalar[1].toLongLong(&sayi);
+    if (!sayi || son <= _saat.simdiMs())
+        return std::nullopt;
+    const QByteArray beklenen = _belirtecYap(parcalar[0], son).toLatin1();
+    const QByteArray gelen = belirtec.toLatin1();
+    if (beklenen.size() != gelen.size() || sodium_memcmp(beklenen.constData(), gelen.constData(), size_t(gelen.size())) != 0)
+        return std::nullopt;
+    return parcalar[0];
+}
+
 json SinyalHub::muzakere(int surum)
 {
-    const qint64 simdi = _saat.simdiMs();
-    // Expired tokens are swept at most once a second, and always before a refusal:
-    // a sweep per request would make a flood of negotiations quadratic.
-    auto sup = [&]() {
-        for (auto it = _muzakereler.begin(); it != _muzakereler.end();) {
-            if (it->son <= simdi)
-                it = _muzakereler.erase(it);
-            else
-                ++it;
-        }
-        _muzakereSupurmeMs = simdi + 1000;
-    };
-    if (simdi >= _muzakereSupurmeMs)
-        sup();
-    // Bounded: unused tokens and connections cannot pile up without end.
-    auto dolu = [&]() {
-        return static_cast<qint64>(_muzakereler.size() + _baglantilar.size()) >= _ayarlar.azamiBaglanti;
-    };
-    if (dolu()) {
-        sup();
-        if (dolu())
-            return nullptr;
-    }
+    // Only open connections count toward the cap. The token carries its own
+    // expiry under the server's MAC, so a flood of negotiations reserves
+    // nothing and cannot lock anyone out.
+    if (static_cast<qint64>(_baglantilar.size()) >= _ayarlar.azamiBaglanti)
+        return nullptr;
     const QString baglantiKimligi = rastgele(16);
-    const QString belirtec = surum >= 1 ? rastgele(32) : baglantiKimligi;
-    _muzakereler.insert(belirtec, {baglantiKimligi, simdi + _ayarlar.muzakereOmruMs});
+    const QString belirtec = _belirtecYap(baglantiKimligi, _saat.simdiMs() + _ayarlar.muzakereOmruMs);
 
     json j;
     if (surum >= 1)
         j["negotiateVersion"] = 1;
-    j["connectionId"] = s(baglantiKimligi);
+    // The first protocol version connects with the connection id itself.
+    j["connectionId"] = s(surum >= 1 ? baglantiKimligi : belirtec);
     if (surum >= 1)
         j["connectionToken"] = s(belirtec);
     json tasima;
@@ -180,8 +193,9 @@ void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
 {
     const QUrlQuery sorgu(soket->requestUrl());
     const QString belirtec = sorgu.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-    const auto it = _muzakereler.constFind(belirtec);
-    if (belirtec.isEmpty() || it == _muzakereler.cend() || it->son <= _saat.simdiMs()) {
+    const std::optional<QString> cozulen = _belirtecCoz(belirtec);
+    // A token opens one connection at a time.
+    if (!cozulen || _baglantilar.contains(*cozulen)) {
         gunluk(QStringLiteral("hub: bilinmeyen bağlantı anahtarı, %1").arg(soket->peerAddress().toString()));
         // Closed once Qt has finished handing the socket over.
         QWebSocket* ws = soket.release();
@@ -194,8 +208,7 @@ void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
             Qt::QueuedConnection);
         return;
     }
-    const QString baglantiKimligi = it->baglantiKimligi;
-    _muzakereler.remove(belirtec);
+    const QString baglantiKimligi = *cozulen;
 
     QString erisim = sorgu.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
     if (erisim.isEmpty()) {
@@ -411,8 +424,11 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
                                    _koruyucu.kalanMs(KT::adres, b.adresMetni())});
     if (kalan > 0) {
         gunluk(QStringLiteral("istek reddedildi (kilit): %1 → %2").arg(b.cihazNo, hedef));
-        return CagriSonucu::ile(
-            yanit(false, _m(b, Metin::CokFazlaDeneme).replace(QStringLiteral("{0}"), QString::number((kalan + 999) / 1000))));
+        const qint64 saniye = (kalan + 999) / 1000;
+        json j = yanit(false, _m(b, Metin::CokFazlaDeneme).replace(QStringLiteral("{0}"), QString::number(saniye)));
+        // The seconds as a number too, so that a client can count them down.
+        j["kilitSaniye"] = saniye;
+        return CagriSonucu::ile(j);
     }
     for (Oturum* o : _oturumlar.baglantininOturumlari(&b)) {
         if (o->istemci == &b)
@@ -458,7 +474,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
     istek["ayniHesap"] = b.hesapId && _depo.hesapCihaziVar(*b.hesapId, hedef);
     if (b.hesapId)
         istek["hesapId"] = *b.hesapId;
-    istek["dosyaIzinli"] = true;
+    istek["dosyaIzinli"] = _ayarlar.dosyaIzinli;
     host->olay(Olay::BaglantiIstegi, json::array({istek}));
 
     const QString kimlik = o.kimlik;

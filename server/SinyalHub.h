@@ -13,7 +13,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 class Depo;
@@ -110,13 +112,9 @@ private:
     OturumKayitDefteri _oturumlar;
     std::unordered_map<std::string, YontemBilgisi> _yontemler;
 
-    struct Muzakere
-    {
-        QString baglantiKimligi;
-        qint64 son = 0;
-    };
-    QHash<QString, Muzakere> _muzakereler;
-    qint64 _muzakereSupurmeMs = 0;  // next sweep of expired tokens
+    QString _belirtecYap(const QString& baglantiKimligi, qint64 son) const;
+    std::optional<QString> _belirtecCoz(const QString& belirtec) const;
+    std::array<unsigned char, 32> _muzakereAnahtari{};  // MAC key of connection tokens, new each start
     QHash<QString, HubBaglantisi*> _baglantilar;   // by connection id
     QHash<QString, QPointer<HubBaglantisi>> _varlik;  // presence by device number
 };

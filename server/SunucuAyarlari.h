@@ -37,6 +37,7 @@ struct SunucuAyarlari
     qint64 istekZamanAsimiMs = 90'000;        // request not accepted by then: ZamanAsimi
     qint64 donusSuresiMs = 60'000;            // grace period after a lost connection
     int azamiMetin = 64 * 1024;               // "Sinyal" payload and similar texts
+    bool dosyaIzinli = true;                  // sessions may carry files (false: a plan without them)
 
     // password-proof failures
     int kimlikEsigi = 5;                      // per requesting identity
@@ -51,6 +52,7 @@ struct SunucuAyarlari
     // new devices per address and hour; session requests per identity and minute
     int yeniCihazSiniriSaat = 20;
     int istekSiniriDakika = 30;
+    int muzakereSiniriDakika = 3000;          // hub negotiations per address (IPv6: per /64) and minute
 
     // accounts
     QByteArray jwtAnahtari;                   // HS256 key of access tokens; empty: the data folder's own key

@@ -101,6 +101,7 @@ ZelvanoSunucusu::ZelvanoSunucusu(Depo& depo, Saat& saat, const SunucuAyarlari& a
       _saat(saat),
       _ayarlar(ayarlar),
       _yeniCihazSiniri(saat, 3'600'000, ayarlar.yeniCihazSiniriSaat),
+      _muzakereSiniri(saat, 60'000, ayarlar.muzakereSiniriDakika),
       _hesaplar(std::make_unique<HesapHizmeti>(depo, saat, ayarlar)),
       _harici(new HariciGiris(*_hesaplar, depo, saat, ayarlar, this)),
       _hub(new SinyalHub(depo, saat, ayarlar, *_hesaplar, this)),
@@ -141,6 +142,8 @@ quint16 ZelvanoSunucusu::dinle(const QHostAddress& adres, quint16 port)
 
 HttpYanit ZelvanoSunucusu::_muzakere(const HttpIstek& istek)
 {
+    if (!_muzakereSiniri.izinVer(adresAnahtari(istek.adres)))
+        return HttpYanit::hata(429, Metinler::metin(Metin::CokFazlaIstek, istek.dil));
     bool tamam = false;
     const int surum = istek.sorgu.queryItemValue(QStringLiteral("negotiateVersion")).toInt(&tamam);
     const auto yanit = _hub->muzakere(tamam ? surum : 0);

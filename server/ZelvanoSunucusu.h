@@ -62,6 +62,7 @@ private:
     const SunucuAyarlari& _ayarlar;
     HttpYonlendirici _yonlendirici;
     HizSiniri _yeniCihazSiniri;
+    HizSiniri _muzakereSiniri;  // negotiations per address (IPv6 per /64)
     std::unique_ptr<HesapHizmeti> _hesaplar;
     HariciGiris* _harici;
     SinyalHub* _hub;

@@ -227,11 +227,58 @@ TEST(HubKapasite, DoluykenMuzakere503Doner)
     TestSunucusu sunucu([](SunucuAyarlari& a) { a.azamiBaglanti = 2; });
     HubIstemcisi h(sunucu.taban());
     ASSERT_TRUE(h.baglan());
-    EXPECT_EQ(httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1").durum, 200);
+    // Negotiations reserve nothing: a flood of unused tokens locks nobody out.
+    std::string belirtec;
+    for (int i = 0; i < 1000; ++i) {
+        const HttpSonucu m = httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1");
+        ASSERT_EQ(m.durum, 200) << i;
+        if (i == 0)
+            belirtec = m.zarf["connectionToken"];
+    }
+    // The first token still opens a connection after the flood.
+    QString u = sunucu.taban();
+    u.replace("http://", "ws://");
+    QWebSocket ikinci;
+    ikinci.open(QUrl(u + "/hubs/sinyal?id=" + QString::fromStdString(belirtec)));
+    ASSERT_TRUE(bekle([&] { return sunucu.hub().baglantiSayisi() == 2; }));
+    // Two open connections: full.
     const HttpSonucu dolu = httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1");
     EXPECT_EQ(dolu.durum, 503);
     EXPECT_EQ(dolu.zarf["message"], "Sunucu şu an çok yoğun. Biraz sonra yeniden deneyin.");
-    // Unused tokens expire and make room again.
-    sunucu.saat().ilerle(sunucu.ayarlar().muzakereOmruMs);
+    // A closed connection makes room again.
+    ikinci.close();
+    ASSERT_TRUE(bekle([&] { return sunucu.hub().baglantiSayisi() == 1; }));
     EXPECT_EQ(httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1").durum, 200);
 }
+
+TEST(HubKapasite, MuzakereAdresBasinaSinirli)
+{
+    TestSunucusu sunucu([](SunucuAyarlari& a) { a.muzakereSiniriDakika = 5; });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1").durum, 200) << i;
+    const HttpSonucu fazla = httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1");
+    EXPECT_EQ(fazla.durum, 429);
+    sunucu.saat().ilerle(60'000);
+    EXPECT_EQ(httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1").durum, 200);
+}
+
+TEST(HubKapasite, BelirtecSahteciligiReddedilir)
+{
+    TestSunucusu sunucu;
+    const HttpSonucu m = httpIstek("POST", sunucu.taban() + "/hubs/sinyal/negotiate?negotiateVersion=1");
+    const QString belirtec = QString::fromStdString(m.zarf["connectionToken"]);
+    const QStringList p = belirtec.split('.');
+    ASSERT_EQ(p.size(), 3);
+    QString u = sunucu.taban();
+    u.replace("http://", "ws://");
+    // A later expiry or another connection id under the same MAC, or no MAC: refused.
+    const QStringList sahteler = {p[0] + "." + QString::number(p[1].toLongLong() + 3'600'000) + "." + p[2],
+                                  "AAAAAAAAAAAAAAAAAAAAAA." + p[1] + "." + p[2], p[0] + "." + p[1] + ".", p[0]};
+    for (const QString& s : sahteler) {
+        QWebSocket ws;
+        ws.open(QUrl(u + "/hubs/sinyal?id=" + s));
+        EXPECT_TRUE(bekle([&] { return ws.state() == QAbstractSocket::UnconnectedState; })) << s.toStdString();
+        EXPECT_EQ(sunucu.hub().baglantiSayisi(), 0u) << s.toStdString();
+    }
+}
+
