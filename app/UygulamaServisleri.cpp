@@ -49,6 +49,18 @@ UygulamaServisleri::UygulamaServisleri(Ayarlar& a, HostServisi* h, Goruntuleyici
     j["goruntuleyiciMesaj"] = v && v->mesaj ? nlohmann::ordered_json(v->mesaj->toStdString()) : nlohmann::ordered_json();
   };
   connect(g, &GoruntuleyiciYoneticisi::degisti, h, &HostServisi::notifyListeners);
+  // Files named at start ("--dosya-gonder=<path>", repeatable) are queued on the
+  // first viewer; they go once its file channel opens (outside tools, end-to-end runs).
+  QStringList dosyalar;
+  for (const QString& s : a.argumanlar)
+    if (s.startsWith(QStringLiteral("--dosya-gonder="))) dosyalar << s.section(QLatin1Char('='), 1);
+  if (!dosyalar.isEmpty()) {
+    connect(g, &GoruntuleyiciYoneticisi::degisti, this, [g, dosyalar, verildi = false]() mutable {
+      if (verildi || !g->goruntuleyici) return;
+      verildi = true;
+      g->goruntuleyici->dosyaGonderimi().ekle(dosyalar);
+    });
+  }
 }
 
 UygulamaServisleri::~UygulamaServisleri() = default;

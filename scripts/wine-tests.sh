@@ -5,8 +5,10 @@
 #   scripts/wine-tests.sh [build folder]        (default: build/wine)
 #
 # Everything it makes stays inside the build folder: googletest built for mingw (once), the
-# build of tests/windows, and a throw-away Wine prefix (once). A second run only rebuilds what
-# changed and runs the tests. Exits non-zero when a step or a test fails.
+# build of tests/windows (with the service program ZelvanoService.exe of hizmet/windows), and a
+# throw-away Wine prefix (once), into whose service manager the service tests install
+# ZelvanoService and remove it again. A second run only rebuilds what changed and runs the
+# tests. Exits non-zero when a step or a test fails.
 set -euo pipefail
 
 KOK=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -3,7 +3,7 @@
 #include "arayuz/Bildirim.h"
 #include "arayuz/SiganDeger.h"
 #include "arayuz/ZelvanoTema.h"
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/SimgeGorunumu.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
 #include "host/HostServisi.h"
@@ -56,7 +56,7 @@ BuCihazKarti::BuCihazKarti(HostServisi& host, QWidget* ust) : QFrame(ust), _host
 
   auto* baslik = new QHBoxLayout;
   baslik->setSpacing(8);
-  baslik->addWidget(new KSimgeGorunumu(KSimge::bilgisayar, 18, r.yuzeyUstu, this));
+  baslik->addWidget(new SimgeGorunumu(Simge::ekran, 18, r.yuzeyUstu, this));
   auto* b = new QLabel(t("Bu bilgisayar"), this);
   b->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(r.yuzeyUstu.name()));
   baslik->addWidget(b);
@@ -72,9 +72,9 @@ BuCihazKarti::BuCihazKarti(HostServisi& host, QWidget* ust) : QFrame(ust), _host
   _numara->setObjectName(QStringLiteral("cihazNo"));
   _parola = new SiganDeger(24, 800, 3, this);
   _parola->setObjectName(QStringLiteral("parola"));
-  _numaraKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), this);
-  _parolaKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Parolayı kopyala"), QStringLiteral("parolaKopyala"), this);
-  _yeniParola = KabukSimgeleri::simgeDugmesi(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), this);
+  _numaraKopyala = Simgeler::dugme(Simge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), this);
+  _parolaKopyala = Simgeler::dugme(Simge::kopyala, t("Parolayı kopyala"), QStringLiteral("parolaKopyala"), this);
+  _yeniParola = Simgeler::dugme(Simge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), this);
   connect(_numaraKopyala, &QPushButton::clicked, this, [this] {
     if (_host.cihazNo) kopyala(this, *_host.cihazNo, t("Cihaz numarası kopyalandı"));
   });

@@ -63,7 +63,7 @@ class DurumNoktasi : public QWidget {
       p.setBrush(Qt::white);
       p.setPen(Qt::NoPen);
       p.drawEllipse(m, 9, 9);
-      KabukSimgeleri::ciz(p, QRectF(2, 2, 14, 14), KSimge::engel, QColor(0xFFE5383B));
+      Simgeler::ciz(p, QRectF(2, 2, 14, 14), Simge::engel, QColor(0xFFE5383B));
     }
   }
 
@@ -108,8 +108,8 @@ CihazKarti::CihazKarti(Girdiler g, QWidget* ust) : QWidget(ust), _g(std::move(g)
   if (_g.favoriDegistir) {
     _yildiz = kartDugmesi(this);
     _yildiz->setObjectName(QStringLiteral("yildiz"));
-    _yildiz->setIcon(_g.favori ? KabukSimgeleri::ikon(KSimge::yildiz, 18, QColor(0xFFFFC83D))
-                               : KabukSimgeleri::ikon(KSimge::yildizBos, 18, Qt::white));
+    _yildiz->setIcon(_g.favori ? Simgeler::ikon(Simge::yildiz, 18, QColor(0xFFFFC83D))
+                               : Simgeler::ikon(Simge::yildizBos, 18, Qt::white));
     _yildiz->setToolTip(_g.favori ? t("Favorilerden çıkar") : t("Favorilere ekle"));
     connect(_yildiz, &QToolButton::clicked, this, [this] {
       if (_g.favoriDegistir) _g.favoriDegistir();
@@ -118,13 +118,13 @@ CihazKarti::CihazKarti(Girdiler g, QWidget* ust) : QWidget(ust), _g(std::move(g)
   if (!_g.eylemler.isEmpty()) {
     _menuDugmesi = kartDugmesi(this);
     _menuDugmesi->setObjectName(QStringLiteral("diger"));
-    _menuDugmesi->setIcon(KabukSimgeleri::ikon(KSimge::diger, 18, Qt::white));
+    _menuDugmesi->setIcon(Simgeler::ikon(Simge::diger, 18, Qt::white));
     _menuDugmesi->setToolTip(t("Diğer"));
     _menuDugmesi->setPopupMode(QToolButton::InstantPopup);
     _menu = new QMenu(this);
     for (const KartEylemi& e : _g.eylemler) {
       const QColor renk = e.tehlikeli ? QColor(0xFFF1556C) : QColor(0xFF8391A2);
-      QAction* a = _menu->addAction(KabukSimgeleri::ikon(e.simge, 18, renk, layoutDirection()), e.etiket);
+      QAction* a = _menu->addAction(Simgeler::ikon(e.simge, 18, renk, layoutDirection()), e.etiket);
       if (e.tehlikeli) a->setProperty("tehlikeli", true);
       const auto eylem = e.eylem;
       connect(a, &QAction::triggered, this, [eylem] {
@@ -229,8 +229,8 @@ void CihazKarti::paintEvent(QPaintEvent*) {
   const qreal metinBas = kenar + simgeBoyu + 8;
   const qreal metinGen = r.width() - metinBas - kenar - menuPayi;
   const auto yatay = [&](qreal x, qreal gen) { return sag ? r.width() - x - gen : x; };
-  KabukSimgeleri::ciz(p, QRectF(yatay(kenar, simgeBoyu), baslikY + (fb.height() - simgeBoyu) / 2, simgeBoyu, simgeBoyu),
-                      KabukSimgeleri::platformSimgesi(_g.platform), Qt::white);
+  Simgeler::ciz(p, QRectF(yatay(kenar, simgeBoyu), baslikY + (fb.height() - simgeBoyu) / 2, simgeBoyu, simgeBoyu),
+                      Simgeler::platformSimgesi(_g.platform), Qt::white);
   p.setFont(baslikYazi);
   p.setPen(Qt::white);
   const Qt::Alignment hiza = Qt::AlignVCenter | (sag ? Qt::AlignRight : Qt::AlignLeft);

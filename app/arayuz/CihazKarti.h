@@ -1,7 +1,7 @@
 #pragma once
 // A remote device as a picture card, the card actions, and the helpers that
 // give a device number its colour and a past moment its short relative text.
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/Simgeler.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -21,7 +21,7 @@ class QGraphicsDropShadowEffect;
 // One entry of a card's menu.
 struct KartEylemi {
   QString etiket;
-  KSimge simge;
+  Simge simge;
   std::function<void()> eylem;
   bool tehlikeli = false;
 };

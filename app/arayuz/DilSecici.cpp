@@ -2,7 +2,7 @@
 
 #include "arayuz/Bayrak.h"
 #include "arayuz/ZelvanoTema.h"
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/Simgeler.h"
 #include "dil/Dil.h"
 
 #include <QActionGroup>
@@ -101,5 +101,5 @@ void DilSecici::paintEvent(QPaintEvent*) {
   p.setFont(_yazi());
   p.setPen(r.yuzeyUstu);
   p.drawText(y.kod, Qt::AlignVCenter | Qt::AlignLeading, text());
-  KabukSimgeleri::ciz(p, y.ok, KSimge::asagi, QColor(ZelvanoTema::gri));
+  Simgeler::ciz(p, y.ok, Simge::asagi, QColor(ZelvanoTema::gri));
 }

@@ -1,5 +1,7 @@
 #include "arayuz/GoruntuleyiciEkrani.h"
 
+#include "arayuz/BaglantiKalitesi.h"
+#include "arayuz/AktarimPaneli.h"
 #include "arayuz/GoruntuleyiciParcalari.h"
 #include "platform/PencereBoyutu.h"
 #include "arayuz/ZelvanoTema.h"
@@ -11,6 +13,8 @@
 #include "platform/TusKodlari.h"
 #include "goruntuleyici/GoruntuleyiciYoneticisi.h"
 
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -18,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -135,6 +140,14 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   _kartMetin->setObjectName(QStringLiteral("kartMetni"));
   _kartMetin->setWordWrap(true);
   _kartMetin->setAlignment(Qt::AlignCenter);
+  _kartHata = new QLabel(_kart);
+  _kartHata->setObjectName(QStringLiteral("kartHatasi"));
+  _kartHata->setWordWrap(true);
+  _kartHata->setAlignment(Qt::AlignCenter);
+  _kartHata->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QColor(ZelvanoTema::kirmizi).name()));
+  _kartHata->hide();
+  _kilitZamanlayici.setInterval(250);
+  connect(&_kilitZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_kilitDenetle);
   _parola = new QLineEdit(_kart);
   _parola->setObjectName(QStringLiteral("parola"));
   _parola->setEchoMode(QLineEdit::Password);
@@ -162,6 +175,7 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   k->addWidget(_kartBaslik);
   k->addWidget(_kartNumara);
   k->addWidget(_kartMetin);
+  k->addWidget(_kartHata);
   k->addSpacing(2);
   k->addWidget(_parola);
   k->addSpacing(8);
@@ -189,14 +203,14 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   });
 
   // --- connected layout: notices, fit button, toolbar and menu over the picture
-  _girisRozeti = new GoruntuRozeti(GoruntuSimgesi::kilit,
+  _girisRozeti = new GoruntuRozeti(Simge::kilit,
                             t("Karşı bilgisayar giriş ekranında. Art arda yanlış Windows parolası hesabı kilitleyebilir."),
                             this);
-  _sinyalRozeti = new GoruntuRozeti(GoruntuSimgesi::esitle, t("Sunucu bağlantısı yenileniyor; görüntü sürüyor…"), this);
+  _sinyalRozeti = new GoruntuRozeti(Simge::esitle, t("Sunucu bağlantısı yenileniyor; görüntü sürüyor…"), this);
   _girisRozeti->hide();
   _sinyalRozeti->hide();
 
-  _sigdir = new CubukDugmesi(GoruntuSimgesi::sigdir, yuzde(1), t("Sığdır"), this);
+  _sigdir = new CubukDugmesi(Simge::sigdir, yuzde(1), t("Sığdır"), this);
   _sigdir->setObjectName(QStringLiteral("sigdirDugmesi"));
   connect(_sigdir, &QAbstractButton::clicked, this, [this] { sigdir(); });
   _sigdir->zeminAyarla(true);
@@ -241,6 +255,32 @@ GoruntuleyiciEkrani::GoruntuleyiciEkrani(GoruntuleyiciYoneticisi& yonetici, Goru
   connect(&_hareketZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_hareketiGonder);
   _gizlemeZamanlayici.setSingleShot(true);
   connect(&_gizlemeZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_gizlemeDenetle);
+
+  _kalite = new BaglantiKalitesi(this);
+  _kalite->hide();
+  // A picture that stops changing sends nothing, so staleness is looked at on a beat.
+  _kaliteZamanlayici = new QTimer(this);
+  _kaliteZamanlayici->setInterval(1000);
+  connect(_kaliteZamanlayici, &QTimer::timeout, this, &GoruntuleyiciEkrani::_kaliteYenile);
+  _kaliteZamanlayici->start();
+
+  // --- files to the host: the toolbar button, drops on the picture, the transfer panel
+  setAcceptDrops(true);
+  _aktarim = new AktarimPaneli(this);
+  _aktarim->bagla(&servis.dosyaGonderimi());
+  _aktarim->hide();
+  connect(_aktarim, &AktarimPaneli::yerlesimDegisti, this, &GoruntuleyiciEkrani::_yerlestir);
+  connect(&servis.dosyaGonderimi(), &DosyaGonderimi::bildirim, this, &GoruntuleyiciEkrani::_geciciBildirimGoster);
+  dosyaSecimiAc = [this] {
+    auto* d = new QFileDialog(window(), t("Gönderilecek dosyaları seçin"));
+    d->setFileMode(QFileDialog::ExistingFiles);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    connect(d, &QFileDialog::filesSelected, this, &GoruntuleyiciEkrani::dosyalariGonder);
+    d->open();
+  };
+  connect(_cubuk->dosyaDugmesi(), &QAbstractButton::clicked, this, [this] {
+    if (dosyaSecimiAc) dosyaSecimiAc();
+  });
 
   connect(&servis, &GoruntuleyiciServisi::degisti, this, &GoruntuleyiciEkrani::yenile);
   connect(&servis, &GoruntuleyiciServisi::kareGeldi, this, &GoruntuleyiciEkrani::_kareGeldi);
@@ -292,10 +332,15 @@ void GoruntuleyiciEkrani::yenile() {
   setCursor(bagli && _girdiAcik() ? Qt::CrossCursor : Qt::ArrowCursor);
 
   auto* tam = _cubuk->tamEkranDugmesi();
-  tam->simgeAyarla(_servis->tamEkran ? GoruntuSimgesi::tamEkrandanCik : GoruntuSimgesi::tamEkran);
+  tam->simgeAyarla(_servis->tamEkran ? Simge::tamEkrandanCik : Simge::tamEkran);
   tam->setToolTip(_servis->tamEkran ? t("Tam ekrandan çık (F11)") : t("Tam ekran (F11)"));
+  // Files only while they can go; the reason when the host takes none.
+  CubukDugmesi* dosya = _cubuk->dosyaDugmesi();
+  dosya->setEnabled(_servis->dosyaGonderilebilir());
+  dosya->setToolTip(_servis->dosyaAlimiAcik ? t("Dosya gönder") : t("Karşı taraf dosya alımına izin vermiyor."));
   _girisRozeti->setVisible(bagli && _servis->girisEkrani);
   _sinyalRozeti->setVisible(bagli && _servis->sinyalYenileniyor);
+  _kaliteYenile();
   _bildirimler();
   if (_menuAcik) _menuKur();
   _gorunurlukUygula();
@@ -313,19 +358,23 @@ void GoruntuleyiciEkrani::_kartYenile() {
     case GoruntuleyiciDurum::parolaGerekli:
       baslik = t("Parola gerekiyor");
       ikinci = t("Bağlan");
-      _kartSimge->simgeAyarla(GoruntuSimgesi::kilit, marka);
+      _kartSimge->simgeAyarla(Simge::kilit, marka);
       break;
     case GoruntuleyiciDurum::hata:
       baslik = t("Bağlanılamadı");
       birinci = t("Kapat");
       ikinci = t("Tekrar dene");
-      _kartSimge->simgeAyarla(GoruntuSimgesi::kopukBaglanti, QColor(ZelvanoTema::kirmizi));
+      _kartSimge->simgeAyarla(Simge::kopukBaglanti, QColor(ZelvanoTema::kirmizi));
       break;
     case GoruntuleyiciDurum::bitti:
       baslik = t("Oturum sona erdi");
       birinci = t("Kapat");
       ikinci = t("Tekrar dene");
-      _kartSimge->simgeAyarla(GoruntuSimgesi::onay, QColor(ZelvanoTema::yesil));
+      // A check only for a session someone closed; a lost one is no success.
+      if (_servis->olaganBitis)
+        _kartSimge->simgeAyarla(Simge::onayDairesiCizgi, QColor(ZelvanoTema::yesil));
+      else
+        _kartSimge->simgeAyarla(Simge::kopukBaglanti, QColor(ZelvanoTema::kehribar));
       break;
     case GoruntuleyiciDurum::onayBekleniyor:
       baslik = t("Onay bekleniyor");
@@ -339,17 +388,41 @@ void GoruntuleyiciEkrani::_kartYenile() {
   _kartBaslik->setText(baslik);
   _kartNumara->setText(_numaraMetni);
   _kartNumara->setVisible(!_numaraMetni.isEmpty());
-  const QString metin = d == GoruntuleyiciDurum::parolaGerekli
-                            ? t("Karşı taraf parola istiyor. Ekranındaki parolayı girin.")
-                            : _servis->mesaj.value_or(QString());
+  // A lock-out counts down on the card instead of the server's fixed text.
+  const bool kilitli = _servis->kilitBitisi.has_value();
+  QString metin = d == GoruntuleyiciDurum::parolaGerekli ? t("Karşı taraf parola istiyor. Ekranındaki parolayı girin.")
+                  : kilitli                              ? QString()
+                                                         : _servis->mesaj.value_or(QString());
   _kartMetin->setText(metin);
   _kartMetin->setVisible(!metin.isEmpty());
   const bool parolaVar = d == GoruntuleyiciDurum::parolaGerekli;
+  // Asked again (a refused password): the same card, the field empty for the next try.
+  if (parolaVar && _kartDurumu != int(d)) _parola->clear();
+  _kartDurumu = int(d);
   _parola->setVisible(parolaVar);
   _birinci->setText(birinci);
   _ikinci->setText(ikinci);
   _ikinci->setVisible(!ikinci.isEmpty());
+  _kilitDenetle();
   if (parolaVar) QTimer::singleShot(0, _parola, [p = _parola] { p->setFocus(Qt::OtherFocusReason); });
+}
+
+void GoruntuleyiciEkrani::_kilitDenetle() {
+  if (!_servis) return;
+  const GoruntuleyiciDurum d = _servis->durum;
+  const bool kartta = d == GoruntuleyiciDurum::parolaGerekli || d == GoruntuleyiciDurum::hata;
+  const int kalan = kartta ? _servis->kilitKalanSaniye() : 0;
+  QString hata;
+  if (kalan > 0)
+    hata = t("Çok fazla hatalı parola denemesi. {0} saniye sonra yeniden deneyin.", {QString::number(kalan)});
+  else if (d == GoruntuleyiciDurum::parolaGerekli)
+    hata = _servis->parolaHatasi.value_or(QString());
+  _kartHata->setText(hata);
+  _kartHata->setVisible(!hata.isEmpty());
+  // Trying again waits for the end of the lock-out.
+  _ikinci->setEnabled(kalan == 0);
+  if (kalan > 0 && !_kilitZamanlayici.isActive()) _kilitZamanlayici.start();
+  if (kalan == 0) _kilitZamanlayici.stop();
 }
 
 QList<QPushButton*> GoruntuleyiciEkrani::kartDugmeleri() const {
@@ -449,16 +522,24 @@ void GoruntuleyiciEkrani::_yerlestir() {
   _sigdir->setText(yuzde(_yakinlik));
   _sigdir->setFixedSize(_sigdir->sizeHint());
   _sigdir->move(W - _sigdir->width() - 8, 8);
+  _aktarim->setVisible(bagli && _aktarim->gosterilmeli());
+  if (!_aktarim->isHidden())
+    _aktarim->setGeometry(W - _aktarim->width() - 12, H - _aktarim->height() - 12, _aktarim->width(), _aktarim->height());
 
   int alt = H - 40;
+  // Notices stack above the transfer panel where they would cover it.
+  if (!_aktarim->isHidden() && (W + std::min(340, W - 32)) / 2 > _aktarim->x()) alt = std::min(alt, _aktarim->y() - 8);
   for (const auto& b : std::as_const(_geciciler)) {
     if (!b) continue;
     b->move((W - b->width()) / 2, alt - b->height());
     alt -= b->height() + 8;
   }
   // Stacking: the picture's overlays above it, the menu over the notices.
-  for (QWidget* w : {static_cast<QWidget*>(_girisRozeti), static_cast<QWidget*>(_sinyalRozeti),
-                     static_cast<QWidget*>(_sigdir), static_cast<QWidget*>(_cubuk), static_cast<QWidget*>(_menu)})
+  _aktarim->raise();
+  _kalite->move(8, H - _kalite->height() - 8);
+  for (QWidget* w : {static_cast<QWidget*>(_kalite), static_cast<QWidget*>(_girisRozeti),
+                     static_cast<QWidget*>(_sinyalRozeti), static_cast<QWidget*>(_sigdir),
+                     static_cast<QWidget*>(_cubuk), static_cast<QWidget*>(_menu)})
     w->raise();
   for (const auto& b : std::as_const(_geciciler))
     if (b) b->raise();
@@ -487,7 +568,21 @@ QRectF GoruntuleyiciEkrani::_cizimAlani() const {
   return QRectF(r.topLeft() * _yakinlik + _kaydirma, r.size() * _yakinlik);
 }
 
+void GoruntuleyiciEkrani::_kaliteYenile() {
+  const bool bagli = _servis && _servis->durum == GoruntuleyiciDurum::bagli;
+  const bool gorunur = bagli && _servis->akisVar;
+  if (gorunur) {
+    if (_sonKareUs == 0) _sonKareUs = _saat->simdiUs();
+    _kalite->ayarla(_servis->sonOlcum, (_saat->simdiUs() - _sonKareUs) / 1000);
+    _kalite->move(8, height() - _kalite->height() - 8);
+  } else {
+    _sonKareUs = 0;
+  }
+  _kalite->setVisible(gorunur);
+}
+
 void GoruntuleyiciEkrani::_kareGeldi() {
+  _sonKareUs = _saat->simdiUs();
   if (!_servis || _servis->durum != GoruntuleyiciDurum::bagli || !isVisible()) return;
   const QSize boyut = _servis->sonKare.size();
   if (boyut != _kareBoyutu) {
@@ -713,6 +808,11 @@ void GoruntuleyiciEkrani::keyReleaseEvent(QKeyEvent* e) { _tus(e); }
 void GoruntuleyiciEkrani::_tus(QKeyEvent* e) {
   e->accept();
   const bool basildi = e->type() == QEvent::KeyPress;
+  // Escape on the password card gives up, as its "Vazgeç" does.
+  if (basildi && e->key() == Qt::Key_Escape && _servis && _servis->durum == GoruntuleyiciDurum::parolaGerekli) {
+    if (!e->isAutoRepeat()) _birinci->click();
+    return;
+  }
   // Qt reports auto-repeat as press/release pairs: the release is not a key-up.
   if (!basildi && e->isAutoRepeat()) return;
   const auto kod = TusKodlari::olaydan(*e);
@@ -890,7 +990,8 @@ void GoruntuleyiciEkrani::_menuKur() {
     izgara->setSpacing(6);
     int i = 0;
     for (const UzakEkran& e : s.ekranlar) {
-      const QString etiket = e.birincil ? t("Birincil") : e.ad;
+      // The host names its screens in its own language; the viewer says it in its own.
+      const QString etiket = e.birincil ? t("Birincil") : t("Ekran {0}{1}", {i + 1, QString()});
       auto* kart = new EkranKarti(i + 1, etiket, s.aktifEkran && *s.aktifEkran == e.id, icerik);
       kart->setObjectName(QStringLiteral("ekranKarti"));
       const QString id = e.id;
@@ -908,14 +1009,14 @@ void GoruntuleyiciEkrani::_menuKur() {
   bolum(t("Görünüm"));
   auto* gorunum = new QHBoxLayout;
   gorunum->setSpacing(6);
-  auto* sigdirD = new MenuDugmesi(t("Sığdır"), GoruntuSimgesi::sigdir, icerik);
+  auto* sigdirD = new MenuDugmesi(t("Sığdır"), Simge::sigdir, icerik);
   sigdirD->setObjectName(QStringLiteral("menuSigdir"));
   sigdirD->vurguAyarla(_yakinlik == 1.0);
   connect(sigdirD, &QAbstractButton::clicked, this, [this] {
     sigdir();
     menuKapat();
   });
-  auto* gercek = new MenuDugmesi(t("Gerçek boyut"), GoruntuSimgesi::gercekBoyut, icerik);
+  auto* gercek = new MenuDugmesi(t("Gerçek boyut"), Simge::gercekBoyut, icerik);
   gercek->setObjectName(QStringLiteral("menuGercekBoyut"));
   connect(gercek, &QAbstractButton::clicked, this, [this] {
     gercekBoyut();
@@ -926,7 +1027,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   v->addLayout(gorunum);
   auto* yakin = new QHBoxLayout;
   yakin->setSpacing(6);
-  auto* uzak = new MenuDugmesi(QString(), GoruntuSimgesi::eksi, icerik);
+  auto* uzak = new MenuDugmesi(QString(), Simge::eksi, icerik);
   uzak->setObjectName(QStringLiteral("menuUzaklastir"));
   uzak->setToolTip(t("Uzaklaştır"));
   uzak->setFixedWidth(40);
@@ -937,7 +1038,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   oran->setAlignment(Qt::AlignCenter);
   oran->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600; background: transparent;")
                           .arg(KoyuKatman::yazi.name()));
-  auto* yakinD = new MenuDugmesi(QString(), GoruntuSimgesi::arti, icerik);
+  auto* yakinD = new MenuDugmesi(QString(), Simge::arti, icerik);
   yakinD->setObjectName(QStringLiteral("menuYakinlastir"));
   yakinD->setToolTip(t("Yakınlaştır"));
   yakinD->setFixedWidth(40);
@@ -952,7 +1053,7 @@ void GoruntuleyiciEkrani::_menuKur() {
   if (s.kanalAcik && s.kontrolAcik && s.uzakPlatform != 3) {
     bolum(t("Kısayollar"));
     for (const Kisayol& k : _kisayollar(s.uzakPlatform)) {
-      auto* d = new MenuDugmesi(k.etiket, GoruntuSimgesi::klavye, icerik);
+      auto* d = new MenuDugmesi(k.etiket, Simge::klavye, icerik);
       d->setObjectName(QStringLiteral("kisayol"));
       d->setEnabled(_girdiAcik());
       connect(d, &QAbstractButton::clicked, this, [this, k] { kisayolGonder(k); });
@@ -988,6 +1089,27 @@ void GoruntuleyiciEkrani::_menuKur() {
     }
   }
 
+  // Files.
+  if (s.kanalAcik) {
+    bolum(t("Dosyalar"));
+    auto* gonder = new MenuDugmesi(t("Dosya gönder"), Simge::dosyaGonder, icerik);
+    gonder->setObjectName(QStringLiteral("menuDosyaGonder"));
+    gonder->setEnabled(s.dosyaGonderilebilir());
+    connect(gonder, &QAbstractButton::clicked, this, [this] {
+      menuKapat();
+      if (dosyaSecimiAc) dosyaSecimiAc();
+    });
+    v->addWidget(gonder);
+    if (!s.dosyaAlimiAcik) {
+      auto* neden = new QLabel(t("Karşı taraf dosya alımına izin vermiyor."), icerik);
+      neden->setObjectName(QStringLiteral("dosyaKapaliNedeni"));
+      neden->setWordWrap(true);
+      neden->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                               .arg(KoyuKatman::soluk.name()));
+      v->addWidget(neden);
+    }
+  }
+
   // Connection information.
   bolum(t("Bağlantı bilgisi"));
   const auto satirEkle = [&](const QString& etiket, const QString& deger) {
@@ -1009,4 +1131,47 @@ void GoruntuleyiciEkrani::_menuKur() {
   v->addStretch(1);
   _menu->icerikAyarla(icerik);
   _yerlestir();
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+// The local files among dragged addresses.
+QStringList yerelDosyalar(const QMimeData* veri) {
+  QStringList l;
+  if (!veri || !veri->hasUrls()) return l;
+  for (const QUrl& u : veri->urls())
+    if (u.isLocalFile()) l << u.toLocalFile();
+  return l;
+}
+}  // namespace
+
+void GoruntuleyiciEkrani::dosyalariGonder(const QStringList& yollar) {
+  if (!_servis || !_servis->dosyaGonderilebilir()) return;
+  _servis->dosyaGonderimi().ekle(yollar);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void GoruntuleyiciEkrani::dragEnterEvent(QDragEnterEvent* e) {
+  if (_servis && _servis->dosyaGonderilebilir() && !yerelDosyalar(e->mimeData()).isEmpty())
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void GoruntuleyiciEkrani::dragMoveEvent(QDragMoveEvent* e) {
+  if (_servis && _servis->dosyaGonderilebilir() && !yerelDosyalar(e->mimeData()).isEmpty())
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void GoruntuleyiciEkrani::dropEvent(QDropEvent* e) {
+  const QStringList yollar = yerelDosyalar(e->mimeData());
+  if (yollar.isEmpty() || !_servis || !_servis->dosyaGonderilebilir()) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  dosyalariGonder(yollar);
 }

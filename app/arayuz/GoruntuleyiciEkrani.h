@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -23,8 +24,10 @@ class QLineEdit;
 class QPushButton;
 class QFrame;
 class Saat;
+class BaglantiKalitesi;
 class SimgeAlani;
 class YuzenCubuk;
+class AktarimPaneli;
 class Menu;
 class CubukDugmesi;
 class GoruntuRozeti;
@@ -46,6 +49,11 @@ class GoruntuleyiciEkrani : public QWidget {
   std::function<void(bool)> pencereTamEkran;
   // Time source of the toolbar's hide timer (the system clock unless a test sets one).
   void saatAyarla(Saat* saat) { _saat = saat; }
+  // Opens the picker of files to send: a file dialog unless a test replaces it.
+  std::function<void()> dosyaSecimiAc;
+  // Queues local files for the host while files can go; the picker and drops end here.
+  void dosyalariGonder(const QStringList& yollar);
+  BaglantiKalitesi* kaliteRozeti() const { return _kalite; }
 
   static constexpr int cubukGizlemeMs = 2500;
   static constexpr double enAzYakinlik = 1.0;
@@ -106,12 +114,17 @@ class GoruntuleyiciEkrani : public QWidget {
   QLabel* kartBasligi() const { return _kartBaslik; }
   QLabel* kartNumarasi() const { return _kartNumara; }
   QLabel* kartMetni() const { return _kartMetin; }
+  // The card's error line: a refused password, the server's lock-out counting down.
+  QLabel* kartHatasi() const { return _kartHata; }
   QLineEdit* parolaAlani() const { return _parola; }
+  // Brings the lock-out countdown up to the service's clock (its timer calls it).
+  void _kilitDenetle();
   // The card's visible buttons, in order.
   QList<QPushButton*> kartDugmeleri() const;
   YuzenCubuk* cubuk() const { return _cubuk; }
   Menu* menu() const { return _menu; }
   CubukDugmesi* sigdirDugmesi() const { return _sigdir; }
+  AktarimPaneli* aktarimPaneli() const { return _aktarim; }
   QList<GoruntuRozeti*> rozetler() const;
   QStringList geciciBildirimler() const;
 
@@ -126,6 +139,10 @@ class GoruntuleyiciEkrani : public QWidget {
   void keyPressEvent(QKeyEvent*) override;
   void keyReleaseEvent(QKeyEvent*) override;
   void focusOutEvent(QFocusEvent*) override;
+  // Files dropped on the picture go to the host.
+  void dragEnterEvent(QDragEnterEvent*) override;
+  void dragMoveEvent(QDragMoveEvent*) override;
+  void dropEvent(QDropEvent*) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab goes to the remote side
 
  private:
@@ -141,6 +158,7 @@ class GoruntuleyiciEkrani : public QWidget {
   void _menuKur();
   void _gorunurlukUygula();
   void _kareGeldi();
+  void _kaliteYenile();
   QRectF _cizimAlani() const;
   void _gonder(const Kontrol::Mesaj& m);
   void _fareHareket(QPointF nokta);
@@ -157,6 +175,9 @@ class GoruntuleyiciEkrani : public QWidget {
   QString _numaraMetni;
   bool _bagliydi = false;
   QSize _kareBoyutu;
+  BaglantiKalitesi* _kalite;
+  QTimer* _kaliteZamanlayici;
+  qint64 _sonKareUs = 0;  // when the picture last changed, on `_saat`
 
   // status card
   QFrame* _kart;
@@ -164,9 +185,12 @@ class GoruntuleyiciEkrani : public QWidget {
   QLabel* _kartBaslik;
   QLabel* _kartNumara;
   QLabel* _kartMetin;
+  QLabel* _kartHata;
   QLineEdit* _parola;
   QPushButton* _birinci;
   QPushButton* _ikinci;
+  QTimer _kilitZamanlayici;
+  int _kartDurumu = -1;  // the state the card last showed, to notice a new password card
 
   // connected layout
   YuzenCubuk* _cubuk;
@@ -174,6 +198,7 @@ class GoruntuleyiciEkrani : public QWidget {
   CubukDugmesi* _sigdir;
   GoruntuRozeti* _girisRozeti;
   GoruntuRozeti* _sinyalRozeti;
+  AktarimPaneli* _aktarim;
   std::unique_ptr<Solma> _cubukSolma;
   std::unique_ptr<Solma> _menuSolma;
   QList<QPointer<QWidget>> _geciciler;

@@ -27,137 +27,6 @@ void yuvarlakKutu(QPainter& p, const QRectF& r, qreal yaricap, const QColor& dol
 
 }  // namespace
 
-void goruntuSimgesiCiz(QPainter& p, const QRectF& alan, GoruntuSimgesi simge, const QColor& renk) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.translate(alan.topLeft());
-  p.scale(alan.width() / 24.0, alan.height() / 24.0);
-  const QPen kalem(renk, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(kalem);
-  p.setBrush(Qt::NoBrush);
-  const auto dolu = [&](const QPainterPath& yol) { p.fillPath(yol, renk); };
-  switch (simge) {
-    case GoruntuSimgesi::kilit: {
-      QPainterPath govde;
-      govde.addRoundedRect(QRectF(4.5, 10.5, 15, 11), 2, 2);
-      dolu(govde);
-      p.drawArc(QRectF(7.5, 3, 9, 11), 0, 180 * 16);
-      p.drawLine(QPointF(7.5, 8.5), QPointF(7.5, 10.5));
-      p.drawLine(QPointF(16.5, 8.5), QPointF(16.5, 10.5));
-      p.setPen(QPen(QColor(0, 0, 0, 110), 2, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(12, 14.5), QPointF(12, 17.5));
-      break;
-    }
-    case GoruntuSimgesi::kopukBaglanti: {
-      p.drawArc(QRectF(2.5, 7.5, 9, 9), 90 * 16, 180 * 16);
-      p.drawLine(QPointF(7, 7.5), QPointF(9.5, 7.5));
-      p.drawLine(QPointF(7, 16.5), QPointF(9.5, 16.5));
-      p.drawArc(QRectF(12.5, 7.5, 9, 9), -90 * 16, 180 * 16);
-      p.drawLine(QPointF(14.5, 7.5), QPointF(17, 7.5));
-      p.drawLine(QPointF(14.5, 16.5), QPointF(17, 16.5));
-      p.drawLine(QPointF(12, 2.5), QPointF(12, 5.5));
-      p.drawLine(QPointF(12, 18.5), QPointF(12, 21.5));
-      p.drawLine(QPointF(5, 4), QPointF(7, 6));
-      p.drawLine(QPointF(19, 20), QPointF(17, 18));
-      break;
-    }
-    case GoruntuSimgesi::onay: {
-      p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-      QPainterPath y;
-      y.moveTo(7.5, 12.5);
-      y.lineTo(10.5, 15.5);
-      y.lineTo(16.5, 9);
-      p.drawPath(y);
-      break;
-    }
-    case GoruntuSimgesi::esitle: {
-      p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
-      p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
-      QPainterPath u1, u2;
-      u1.moveTo(19.5, 4.5);
-      u1.lineTo(19, 9);
-      u1.lineTo(14.8, 8);
-      u2.moveTo(4.5, 19.5);
-      u2.lineTo(5, 15);
-      u2.lineTo(9.2, 16);
-      p.drawPath(u1);
-      p.drawPath(u2);
-      break;
-    }
-    case GoruntuSimgesi::menu:
-      p.drawLine(QPointF(4.5, 7), QPointF(19.5, 7));
-      p.drawLine(QPointF(4.5, 12), QPointF(19.5, 12));
-      p.drawLine(QPointF(4.5, 17), QPointF(19.5, 17));
-      break;
-    case GoruntuSimgesi::tamEkran: {
-      QPainterPath y;
-      y.moveTo(4, 9), y.lineTo(4, 4), y.lineTo(9, 4);
-      y.moveTo(15, 4), y.lineTo(20, 4), y.lineTo(20, 9);
-      y.moveTo(20, 15), y.lineTo(20, 20), y.lineTo(15, 20);
-      y.moveTo(9, 20), y.lineTo(4, 20), y.lineTo(4, 15);
-      p.drawPath(y);
-      break;
-    }
-    case GoruntuSimgesi::tamEkrandanCik: {
-      QPainterPath y;
-      y.moveTo(4, 9), y.lineTo(9, 9), y.lineTo(9, 4);
-      y.moveTo(15, 4), y.lineTo(15, 9), y.lineTo(20, 9);
-      y.moveTo(20, 15), y.lineTo(15, 15), y.lineTo(15, 20);
-      y.moveTo(9, 20), y.lineTo(9, 15), y.lineTo(4, 15);
-      p.drawPath(y);
-      break;
-    }
-    case GoruntuSimgesi::dur: {
-      QPainterPath y;
-      y.addRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
-      dolu(y);
-      break;
-    }
-    case GoruntuSimgesi::arti:
-      p.drawLine(QPointF(5, 12), QPointF(19, 12));
-      p.drawLine(QPointF(12, 5), QPointF(12, 19));
-      break;
-    case GoruntuSimgesi::eksi:
-      p.drawLine(QPointF(5, 12), QPointF(19, 12));
-      break;
-    case GoruntuSimgesi::ekran:
-      p.drawRoundedRect(QRectF(3, 4, 18, 12.5), 1.5, 1.5);
-      p.drawLine(QPointF(12, 16.5), QPointF(12, 20));
-      p.drawLine(QPointF(8, 20.5), QPointF(16, 20.5));
-      break;
-    case GoruntuSimgesi::sigdir: {
-      p.drawRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
-      QPainterPath y;
-      y.moveTo(7, 10.5), y.lineTo(7, 8.5), y.lineTo(9.5, 8.5);
-      y.moveTo(14.5, 15.5), y.lineTo(17, 15.5), y.lineTo(17, 13.5);
-      p.drawPath(y);
-      break;
-    }
-    case GoruntuSimgesi::gercekBoyut:
-      p.drawRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
-      p.drawLine(QPointF(8, 9), QPointF(8, 15));
-      p.drawLine(QPointF(15.5, 9), QPointF(15.5, 15));
-      p.drawPoint(QPointF(11.8, 10));
-      p.drawPoint(QPointF(11.8, 14));
-      break;
-    case GoruntuSimgesi::klavye:
-      p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
-      for (qreal x : {6.5, 10.0, 13.5, 17.0}) p.drawPoint(QPointF(x, 10));
-      p.drawLine(QPointF(8, 14.5), QPointF(16, 14.5));
-      break;
-    case GoruntuSimgesi::bilgi:
-      p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-      p.drawLine(QPointF(12, 11), QPointF(12, 16.5));
-      p.drawPoint(QPointF(12, 7.5));
-      break;
-    case GoruntuSimgesi::fare:
-      p.drawRoundedRect(QRectF(6.5, 3, 11, 18), 5.5, 5.5);
-      p.drawLine(QPointF(12, 6.5), QPointF(12, 9.5));
-      break;
-  }
-  p.restore();
-}
-
 // ---------------------------------------------------------------- icon / spinner
 
 SimgeAlani::SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) {
@@ -169,7 +38,7 @@ SimgeAlani::SimgeAlani(int boyut, QWidget* ust) : QWidget(ust), _boyut(boyut) {
   });
 }
 
-void SimgeAlani::simgeAyarla(GoruntuSimgesi simge, const QColor& renk) {
+void SimgeAlani::simgeAyarla(Simge simge, const QColor& renk) {
   _donen = false;
   _simge = simge;
   _renk = renk;
@@ -210,12 +79,12 @@ void SimgeAlani::paintEvent(QPaintEvent*) {
   p.setBrush(zemin);
   p.drawEllipse(rect());
   const qreal k = _boyut * 0.24;
-  goruntuSimgesiCiz(p, QRectF(rect()).adjusted(k, k, -k, -k), _simge, _renk);
+  Simgeler::ciz(p, QRectF(rect()).adjusted(k, k, -k, -k), _simge, _renk);
 }
 
 // ---------------------------------------------------------------- toolbar
 
-CubukDugmesi::CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust)
+CubukDugmesi::CubukDugmesi(Simge simge, const QString& etiket, const QString& ipucu, QWidget* ust)
     : QAbstractButton(ust), _simge(simge) {
   setText(etiket);
   setToolTip(ipucu);
@@ -224,7 +93,7 @@ CubukDugmesi::CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QS
   setFixedSize(sizeHint());
 }
 
-void CubukDugmesi::simgeAyarla(GoruntuSimgesi simge) {
+void CubukDugmesi::simgeAyarla(Simge simge) {
   _simge = simge;
   update();
 }
@@ -273,7 +142,7 @@ void CubukDugmesi::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
   }
   const QColor renk = isEnabled() ? (_vurgu ? QColor(Qt::white) : _renk) : KoyuKatman::soluk;
-  goruntuSimgesiCiz(p, QRectF(8, 8, 18, 18), _simge, renk);
+  Simgeler::ciz(p, QRectF(8, 8, 18, 18), _simge, renk);
   if (!text().isEmpty()) {
     QFont f = font();
     f.setPixelSize(13);
@@ -293,11 +162,13 @@ YuzenCubuk::YuzenCubuk(QWidget* ust) : QFrame(ust) {
   auto* satir = new QHBoxLayout(this);
   satir->setContentsMargins(5, 4, 5, 4);
   satir->setSpacing(2);
-  _menu = new CubukDugmesi(GoruntuSimgesi::menu, QString(), QString(), this);
+  _menu = new CubukDugmesi(Simge::menu, QString(), QString(), this);
   _menu->setObjectName(QStringLiteral("menuDugmesi"));
-  _tamEkran = new CubukDugmesi(GoruntuSimgesi::tamEkran, QString(), QString(), this);
+  _tamEkran = new CubukDugmesi(Simge::tamEkran, QString(), QString(), this);
   _tamEkran->setObjectName(QStringLiteral("tamEkranDugmesi"));
-  _bitir = new CubukDugmesi(GoruntuSimgesi::dur, QString(), QString(), this);
+  _dosya = new CubukDugmesi(Simge::dosyaGonder, QString(), QString(), this);
+  _dosya->setObjectName(QStringLiteral("dosyaDugmesi"));
+  _bitir = new CubukDugmesi(Simge::dur, QString(), QString(), this);
   _bitir->setObjectName(QStringLiteral("bitirDugmesi"));
   _bitir->renkAyarla(QColor(ZelvanoTema::kirmizi));
   auto* ayrac = new QFrame(this);
@@ -305,9 +176,11 @@ YuzenCubuk::YuzenCubuk(QWidget* ust) : QFrame(ust) {
   ayrac->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(renkMetni(KoyuKatman::kenar)));
   satir->addWidget(_menu);
   satir->addWidget(_tamEkran);
+  satir->addWidget(_dosya);
   satir->addWidget(ayrac);
   satir->addWidget(_bitir);
-  for (QWidget* d : {static_cast<QWidget*>(_menu), static_cast<QWidget*>(_tamEkran), static_cast<QWidget*>(_bitir)}) {
+  for (QWidget* d : {static_cast<QWidget*>(_menu), static_cast<QWidget*>(_tamEkran), static_cast<QWidget*>(_dosya),
+                     static_cast<QWidget*>(_bitir)}) {
     d->setMouseTracking(true);
     d->installEventFilter(this);
   }
@@ -442,7 +315,7 @@ void EkranKarti::paintEvent(QPaintEvent*) {
   if (_aktif) dolgu.setAlpha(underMouse() ? 130 : 100);
   else if (underMouse()) dolgu.setAlpha(50);
   yuvarlakKutu(p, rect(), 6, dolgu, _aktif ? marka : KoyuKatman::kenar);
-  goruntuSimgesiCiz(p, QRectF(10, (height() - 20) / 2.0, 20, 20), GoruntuSimgesi::ekran, KoyuKatman::yazi);
+  Simgeler::ciz(p, QRectF(10, (height() - 20) / 2.0, 20, 20), Simge::ekran, KoyuKatman::yazi);
   QFont f = font();
   f.setPixelSize(12);
   f.setWeight(QFont::Bold);
@@ -456,7 +329,7 @@ void EkranKarti::paintEvent(QPaintEvent*) {
              QFontMetrics(f).elidedText(_etiket, Qt::ElideRight, int(yazi.width())));
 }
 
-MenuDugmesi::MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust)
+MenuDugmesi::MenuDugmesi(const QString& metin, std::optional<Simge> simge, QWidget* ust)
     : QAbstractButton(ust), _simge(simge) {
   setText(metin);
   setCursor(Qt::PointingHandCursor);
@@ -500,7 +373,7 @@ void MenuDugmesi::paintEvent(QPaintEvent*) {
   if (_simge) {
     const qreal boy = 18;
     const qreal sol = text().isEmpty() ? (width() - boy) / 2 : 8;
-    goruntuSimgesiCiz(p, QRectF(sol, (height() - boy) / 2, boy, boy), *_simge, renk);
+    Simgeler::ciz(p, QRectF(sol, (height() - boy) / 2, boy, boy), *_simge, renk);
     x = sol + boy + 8;
   }
   if (text().isEmpty()) return;
@@ -536,7 +409,7 @@ void Anahtar::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- notices
 
-GoruntuRozeti::GoruntuRozeti(GoruntuSimgesi simge, const QString& metin, QWidget* ust) : QFrame(ust), _simge(simge) {
+GoruntuRozeti::GoruntuRozeti(Simge simge, const QString& metin, QWidget* ust) : QFrame(ust), _simge(simge) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setMaximumWidth(560);
   auto* satir = new QHBoxLayout(this);
@@ -561,5 +434,5 @@ QSize GoruntuRozeti::boyut(int enFazla) const {
 void GoruntuRozeti::paintEvent(QPaintEvent*) {
   QPainter p(this);
   yuvarlakKutu(p, rect(), 8, KoyuKatman::arka, KoyuKatman::kenar);
-  goruntuSimgesiCiz(p, QRectF(13, (height() - 18) / 2.0, 18, 18), _simge, QColor(ZelvanoTema::kehribar));
+  Simgeler::ciz(p, QRectF(13, (height() - 18) / 2.0, 18, 18), _simge, QColor(ZelvanoTema::kehribar));
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Pieces of the viewer screen that float over the remote picture: painted
-// icons, the spinner, the toolbar and its buttons, the menu panel and its
+// Pieces of the viewer screen that float over the remote picture: the icon
+// disc and spinner, the toolbar and its buttons, the menu panel and its
 // rows, and the notices under the toolbar. They are dark in both themes so
 // that they read over any picture.
+#include "arayuz/Simgeler.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
@@ -12,28 +14,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-enum class GoruntuSimgesi {
-  kilit,
-  kopukBaglanti,
-  onay,
-  esitle,
-  menu,
-  tamEkran,
-  tamEkrandanCik,
-  dur,
-  arti,
-  eksi,
-  ekran,
-  sigdir,
-  gercekBoyut,
-  klavye,
-  bilgi,
-  fare,
-};
-
-// Paints an icon on a 24 x 24 grid scaled into `alan`.
-void goruntuSimgesiCiz(QPainter& p, const QRectF& alan, GoruntuSimgesi simge, const QColor& renk);
 
 // Colours of the floating pieces.
 namespace KoyuKatman {
@@ -49,10 +29,10 @@ class SimgeAlani : public QWidget {
   Q_OBJECT
  public:
   SimgeAlani(int boyut, QWidget* ust = nullptr);
-  void simgeAyarla(GoruntuSimgesi simge, const QColor& renk);
+  void simgeAyarla(Simge simge, const QColor& renk);
   void donenAyarla(const QColor& renk);
   bool donen() const { return _donen; }
-  GoruntuSimgesi simge() const { return _simge; }
+  Simge simge() const { return _simge; }
   QColor renk() const { return _renk; }
   QSize sizeHint() const override { return {_boyut, _boyut}; }
 
@@ -64,7 +44,7 @@ class SimgeAlani : public QWidget {
  private:
   int _boyut;
   bool _donen = false;
-  GoruntuSimgesi _simge = GoruntuSimgesi::bilgi;
+  Simge _simge = Simge::bilgi;
   QColor _renk;
   int _aci = 0;
   QTimer _dongu;
@@ -75,9 +55,9 @@ class SimgeAlani : public QWidget {
 class CubukDugmesi : public QAbstractButton {
   Q_OBJECT
  public:
-  CubukDugmesi(GoruntuSimgesi simge, const QString& etiket, const QString& ipucu, QWidget* ust = nullptr);
-  void simgeAyarla(GoruntuSimgesi simge);
-  GoruntuSimgesi simge() const { return _simge; }
+  CubukDugmesi(Simge simge, const QString& etiket, const QString& ipucu, QWidget* ust = nullptr);
+  void simgeAyarla(Simge simge);
+  Simge simge() const { return _simge; }
   void renkAyarla(const QColor& renk);
   void vurguAyarla(bool vurgu);
   bool vurgulu() const { return _vurgu; }
@@ -92,13 +72,13 @@ class CubukDugmesi : public QAbstractButton {
 
  private:
   bool _zemin = false;
-  GoruntuSimgesi _simge;
+  Simge _simge;
   QColor _renk = KoyuKatman::yazi;
   bool _vurgu = false;
   bool _ustunde = false;
 };
 
-// The dark rounded bar with menu, full screen and end buttons. No mouse
+// The dark rounded bar with menu, full screen, send-files and end buttons. No mouse
 // event that lands on it goes on to the picture beneath.
 class YuzenCubuk : public QFrame {
   Q_OBJECT
@@ -106,6 +86,7 @@ class YuzenCubuk : public QFrame {
   explicit YuzenCubuk(QWidget* ust = nullptr);
   CubukDugmesi* menuDugmesi() const { return _menu; }
   CubukDugmesi* tamEkranDugmesi() const { return _tamEkran; }
+  CubukDugmesi* dosyaDugmesi() const { return _dosya; }
   CubukDugmesi* bitirDugmesi() const { return _bitir; }
 
  signals:
@@ -125,6 +106,7 @@ class YuzenCubuk : public QFrame {
  private:
   CubukDugmesi* _menu;
   CubukDugmesi* _tamEkran;
+  CubukDugmesi* _dosya;
   CubukDugmesi* _bitir;
 };
 
@@ -190,7 +172,7 @@ class EkranKarti : public QAbstractButton {
 class MenuDugmesi : public QAbstractButton {
   Q_OBJECT
  public:
-  MenuDugmesi(const QString& metin, std::optional<GoruntuSimgesi> simge, QWidget* ust = nullptr);
+  MenuDugmesi(const QString& metin, std::optional<Simge> simge, QWidget* ust = nullptr);
   void vurguAyarla(bool vurgu);
   bool vurgulu() const { return _vurgu; }
   QSize sizeHint() const override;
@@ -202,7 +184,7 @@ class MenuDugmesi : public QAbstractButton {
   void leaveEvent(QEvent*) override;
 
  private:
-  std::optional<GoruntuSimgesi> _simge;
+  std::optional<Simge> _simge;
   bool _vurgu = false;
   bool _ustunde = false;
 };
@@ -222,9 +204,9 @@ class Anahtar : public QAbstractButton {
 class GoruntuRozeti : public QFrame {
   Q_OBJECT
  public:
-  GoruntuRozeti(GoruntuSimgesi simge, const QString& metin, QWidget* ust = nullptr);
+  GoruntuRozeti(Simge simge, const QString& metin, QWidget* ust = nullptr);
   QString metin() const;
-  GoruntuSimgesi simge() const { return _simge; }
+  Simge simge() const { return _simge; }
   // Size for at most `enFazla` pixels of width: as wide as the text needs.
   QSize boyut(int enFazla) const;
 
@@ -232,6 +214,6 @@ class GoruntuRozeti : public QFrame {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  GoruntuSimgesi _simge;
+  Simge _simge;
   QLabel* _metin;
 };

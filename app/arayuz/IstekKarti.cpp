@@ -131,6 +131,21 @@ QWidget* IstekKarti::_icerikKur(bool kontrol) {
   yaziStili(ne, 13, 400, r.govde);
   dikey->addWidget(ne);
 
+  // Whether files from this viewer will be taken: accepting turns reception on
+  // exactly when the request allows files (the user can switch it later).
+  auto* dosya = new QHBoxLayout;
+  dosya->setSpacing(6);
+  const QColor dosyaRengi = istek.dosyaIzinli ? QColor(ZelvanoTema::yesil) : r.gri;
+  dosya->addWidget(new SimgeGorunumu(Simge::dosya, 16, dosyaRengi, w), 0, Qt::AlignVCenter);
+  auto* dosyaMetni = new QLabel(istek.dosyaIzinli ? t("Dosya alımı açık") : t("Dosya alımı kapalı"), w);
+  dosyaMetni->setObjectName(QStringLiteral("dosyaAlimi"));
+  dosyaMetni->setToolTip(istek.dosyaIzinli
+                             ? t("Gönderilen dosyalar İndirilenler\\{0} klasörüne kaydedilir.", {QStringLiteral("Zelvano")})
+                             : t("Bağlananın planı dosya göndermeyi içermiyor."));
+  yaziStili(dosyaMetni, 12, 600, istek.dosyaIzinli ? r.govde : r.gri);
+  dosya->addWidget(dosyaMetni, 1);
+  dikey->addLayout(dosya);
+
   if (!dogrulandi) {
     auto* uyari = new Uyari(
         Simge::uyari, t("Bu kişiyi tanımıyorsanız ya da sizi telefonla arayıp bağlantı istediyse izin vermeyin.").toHtmlEscaped(),
@@ -167,7 +182,7 @@ QWidget* IstekKarti::_icerikKur(bool kontrol) {
                                   " QPushButton:hover { background: #2369bd; }")
                        .arg(ortak),
                    w);
-  _izinVer->setIcon(SimgeGorunumu::ikon(Simge::onay, 16, Qt::white, layoutDirection()));
+  _izinVer->setIcon(Simgeler::ikon(Simge::onay, 16, Qt::white, layoutDirection(), Simgeler::Pasif::ayni));
   _izinVer->setIconSize(QSize(16, 16));
   connect(_izinVer, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.kabulEt()); });
   dugmeler->addWidget(_izinVer);

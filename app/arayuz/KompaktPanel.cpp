@@ -51,7 +51,7 @@ QPushButton* cubukDugmesi(Simge simge, const QString& metin, const QString& ad, 
   auto* b = new QPushButton(metin, ust);
   b->setObjectName(ad);
   b->setCursor(Qt::PointingHandCursor);
-  b->setIcon(SimgeGorunumu::ikon(simge, 16, r.gri, ust->layoutDirection()));
+  b->setIcon(Simgeler::ikon(simge, 16, r.gri, ust->layoutDirection(), Simgeler::Pasif::ayni));
   b->setIconSize(QSize(16, 16));
   b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0 8px;"
                                   " min-height: 30px; border-radius: 4px; font-size: 13px; font-weight: 600; }"
@@ -72,7 +72,7 @@ class Marka : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(ZelvanoTema::marka));
     p.drawRoundedRect(QRectF(rect()), 6, 6);
-    SimgeGorunumu::ciz(p, QRectF(5, 5, 16, 16), Simge::ekranPaylasimi, Qt::white, layoutDirection());
+    Simgeler::ciz(p, QRectF(5, 5, 16, 16), Simge::ekranPaylasimi, Qt::white, layoutDirection());
   }
 };
 

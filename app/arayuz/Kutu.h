@@ -1,6 +1,10 @@
 #pragma once
 // Small building blocks the home screen and its cards share: the titled box,
-// the warning strip, painted icons, the avatar initials and the status summary.
+// the warning strip, the avatar initials and the status summary. The painted
+// icons they show are Simgeler's.
+#include "arayuz/SimgeGorunumu.h"
+#include "arayuz/Simgeler.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QMargins>
@@ -40,48 +44,6 @@ QString _yonlu(const QString& metin);
 
 // Thin scroll bars of the theme (style sheet rules for QScrollBar).
 QString kaydirmaCubuguStili();
-
-// Icons are painted, so they look the same on every platform and scale with the screen.
-enum class Simge {
-  onayDairesi,
-  onay,
-  bilgi,
-  ileriOk,
-  bildirim,
-  uyari,
-  bulutYok,
-  kalkan,
-  dogrulandi,
-  ekranPaylasimi,
-  anahtar,
-  fare,
-  goz,
-  yardim,
-  ayarlar,
-  tutamac,
-  dosya,
-};
-
-class SimgeGorunumu : public QWidget {
-  Q_OBJECT
- public:
-  SimgeGorunumu(Simge simge, int boyut, QColor renk, QWidget* ust = nullptr);
-  Simge simge() const { return _simge; }
-  QColor renk() const { return _renk; }
-  void renkAyarla(const QColor& renk);
-  QSize sizeHint() const override { return {_boyut, _boyut}; }
-  // Paints an icon into `alan`; arrows follow the reading direction.
-  static void ciz(QPainter& p, const QRectF& alan, Simge simge, const QColor& renk, Qt::LayoutDirection yon);
-  static QIcon ikon(Simge simge, int boyut, const QColor& renk, Qt::LayoutDirection yon);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  Simge _simge;
-  int _boyut;
-  QColor _renk;
-};
 
 // A titled box. Without an accent colour: thin outline, a header row on a
 // slightly darker surface, a divider, then the padded content. With an accent

@@ -81,7 +81,7 @@ class IsaretKutusu : public QCheckBox {
       p.setPen(Qt::NoPen);
       p.setBrush(marka);
       p.drawRoundedRect(kutu, 3, 3);
-      SimgeGorunumu::ciz(p, kutu.adjusted(2, 2, -2, -2), Simge::onay, Qt::white, layoutDirection());
+      Simgeler::ciz(p, kutu.adjusted(2, 2, -2, -2), Simge::onay, Qt::white, layoutDirection());
     } else {
       p.setPen(QPen(isEnabled() ? (underMouse() ? marka : r.gri) : r.cerceve, 1.5));
       p.setBrush(r.yuzey);
@@ -236,7 +236,7 @@ KvkkEkrani::KvkkEkrani(HostServisi& host, QWidget* sonda, QWidget* ust) : QWidge
   _devam->setProperty("rol", "dolu");
   const Qt::LayoutDirection yon = layoutDirection();
   _devam->setLayoutDirection(yon == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
-  _devam->setIcon(SimgeGorunumu::ikon(Simge::ileriOk, 16, Qt::white, yon));
+  _devam->setIcon(Simgeler::ikon(Simge::ileri, 16, Qt::white, yon, Simgeler::Pasif::ayni));
   _devam->setIconSize(QSize(16, 16));
   _devam->setMinimumHeight(36);
   _devam->setCursor(Qt::PointingHandCursor);

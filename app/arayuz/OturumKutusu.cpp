@@ -273,7 +273,7 @@ KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
   dugmeler->addStretch(1);
   _reddet = dugme(t("Reddet"), QStringLiteral("kisitsizReddet"), cizgiliDugmeStili(), w);
   _izinVer = dugme(t("İzin ver"), QStringLiteral("kisitsizIzinVer"), anaDugmeStili(), w);
-  _izinVer->setIcon(SimgeGorunumu::ikon(Simge::onay, 16, Qt::white, layoutDirection()));
+  _izinVer->setIcon(Simgeler::ikon(Simge::onay, 16, Qt::white, layoutDirection(), Simgeler::Pasif::ayni));
   // The grant and the refusal are sent by the account part of the host, which this build lacks.
   _reddet->setEnabled(false);
   _izinVer->setEnabled(false);

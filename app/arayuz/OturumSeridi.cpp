@@ -109,11 +109,15 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
   dugmeler->addStretch(1);
   _reddet = seritDugmesi(t("Reddet"), QStringLiteral("seritIstekReddet"), hayaletStil(), this);
   _izinVer = seritDugmesi(t("İzin ver"), QStringLiteral("seritIstekIzinVer"), vurguStil(), this);
-  // Refusing elevation is answered here; granting it (a restart with administrator rights) and both
-  // answers to unattended access are not part of this build yet.
+  // Both answers to elevation are given here; the answers to unattended access are not part of this build yet.
   connect(_reddet, &QPushButton::clicked, this, [this] {
     GelenOturum* o = _host.oturum();
     if (o && !o->kisitsizIsteyen && o->yukseltmeIsteyen) o->yukseltmeyiReddet();
+  });
+  connect(_izinVer, &QPushButton::clicked, this, [this] {
+    GelenOturum* o = _host.oturum();
+    if (o && !o->kisitsizIsteyen && o->yukseltmeIsteyen && _host.yetenekler().yukseltme)
+      HataKancalari::arkaplanda(_host.yukselt());
   });
   _izinVer->setEnabled(false);
   dugmeler->addWidget(_reddet);
@@ -127,6 +131,7 @@ void SeritIstekSatiri::yenile() {
   if (!o) return;
   if (o->kisitsizIsteyen) {
     _reddet->setEnabled(false);
+    _izinVer->setEnabled(false);
     _baslik->setText(t("Erişim yetkisi isteği"));
     _metin->setText(QStringLiteral("<b>%1</b>%2 %3")
                         .arg(o->kisitsizIsteyen->toHtmlEscaped(),
@@ -138,6 +143,8 @@ void SeritIstekSatiri::yenile() {
                                  .toHtmlEscaped()));
   } else if (o->yukseltmeIsteyen) {
     _reddet->setEnabled(true);
+    // Only where this host can restart itself with administrator rights.
+    _izinVer->setEnabled(_host.yetenekler().yukseltme);
     _baslik->setText(t("Yönetici izni isteği"));
     _metin->setText(t("{0} yönetici olarak çalışan pencereleri (ör. kurulum, Görev Yöneticisi) kontrol etmek istiyor. {1} "
                       "yönetici olarak yeniden başlar; bağlantı kısa süre kesilir ve aynı parolayla yeniden kurulur. Windows "
@@ -266,8 +273,8 @@ void OturumSeridi::yenile() {
   _sure->setText(_sureMetni(o.baglandiZamani, OturumKutusu::saat->simdi()));
   if (_kontrol) {
     const bool acik = gelen && gelen->kontrolIzni;
-    _kontrol->setIcon(SimgeGorunumu::ikon(acik ? Simge::fare : Simge::goz, 16, acik ? kSeritYazi : QColor(Qt::white),
-                                          layoutDirection()));
+    _kontrol->setIcon(Simgeler::ikon(acik ? Simge::fare : Simge::goz, 16, acik ? kSeritYazi : QColor(Qt::white),
+                                     layoutDirection(), Simgeler::Pasif::ayni));
     _kontrol->setToolTip(acik ? t("Kontrolü kapat (yalnız izlesin)") : t("Kontrole izin ver"));
     _kontrol->setAccessibleName(_kontrol->toolTip());
     _kontrol->setStyleSheet(acik ? hayaletStil() : vurguStil());
@@ -275,7 +282,8 @@ void OturumSeridi::yenile() {
   if (_dosya) {
     _dosya->setVisible(o.dosyaIzinli);
     const bool acik = gelen && gelen->dosyaIzni;
-    _dosya->setIcon(SimgeGorunumu::ikon(Simge::dosya, 16, acik ? kSeritYazi : QColor(Qt::white), layoutDirection()));
+    _dosya->setIcon(Simgeler::ikon(Simge::dosya, 16, acik ? kSeritYazi : QColor(Qt::white), layoutDirection(),
+                                   Simgeler::Pasif::ayni));
     _dosya->setToolTip(acik ? t("Dosya alımını kapat") : t("Dosya alımına izin ver"));
     _dosya->setAccessibleName(_dosya->toolTip());
     _dosya->setStyleSheet(acik ? hayaletStil() : vurguStil());
@@ -319,7 +327,8 @@ void OturumSeridi::_durumYaz() {
   const bool simgeli = _durum->width() > 0 && _durum->fontMetrics().horizontalAdvance(o.istemciAdi) > etiketMetinliyken;
   if (_kesVeBildir && !_kesVeBildirMetni.isEmpty() && simgeli != simdiSimgeli) {
     _kesVeBildir->setText(simgeli ? QString() : _kesVeBildirMetni);
-    _kesVeBildir->setIcon(simgeli ? SimgeGorunumu::ikon(Simge::uyari, 14, QColor(0xff, 0x8a, 0x9b), layoutDirection())
+    _kesVeBildir->setIcon(simgeli ? Simgeler::ikon(Simge::uyari, 14, QColor(0xff, 0x8a, 0x9b), layoutDirection(),
+                                                   Simgeler::Pasif::ayni)
                                   : QIcon());
     // The label's new width brings another pass through here.
   }

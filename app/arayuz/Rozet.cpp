@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-Rozet::Rozet(QString metin, QColor renk, std::optional<KSimge> simge, QWidget* ust)
+Rozet::Rozet(QString metin, QColor renk, std::optional<Simge> simge, QWidget* ust)
     : QWidget(ust), _metin(std::move(metin)), _renk(std::move(renk)), _simge(simge) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -42,7 +42,7 @@ void Rozet::paintEvent(QPaintEvent*) {
   const bool sag = layoutDirection() == Qt::RightToLeft;
   if (_simge) {
     const QRectF s(sag ? alan.right() - 12 : alan.left(), (height() - 12) / 2.0, 12, 12);
-    KabukSimgeleri::ciz(p, s, *_simge, _renk);
+    Simgeler::ciz(p, s, *_simge, _renk);
     alan.adjust(sag ? 0 : 16, 0, sag ? -16 : 0, 0);
   }
   p.setFont(_yazi());

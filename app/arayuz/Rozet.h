@@ -3,14 +3,14 @@
 #include <QWidget>
 #include <optional>
 
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/Simgeler.h"
 
 // Small status badge: the colour at 15 % behind an optional icon and the text
 // in the colour darkened towards black.
 class Rozet : public QWidget {
   Q_OBJECT
  public:
-  Rozet(QString metin, QColor renk, std::optional<KSimge> simge = std::nullopt, QWidget* ust = nullptr);
+  Rozet(QString metin, QColor renk, std::optional<Simge> simge = std::nullopt, QWidget* ust = nullptr);
   void ayarla(const QString& metin, const QColor& renk);
   QString metin() const { return _metin; }
   QColor renk() const { return _renk; }
@@ -24,5 +24,5 @@ class Rozet : public QWidget {
   QFont _yazi() const;
   QString _metin;
   QColor _renk;
-  std::optional<KSimge> _simge;
+  std::optional<Simge> _simge;
 };

@@ -2,6 +2,7 @@
 
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/JsonDosya.h"
+#include "cekirdek/Saat.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
 #include "platform/Platform.h"
@@ -97,7 +98,16 @@ GoruntuleyiciServisi::GoruntuleyiciServisi(CihazKimligi kimlik, QString sunucu, 
       _sunucu(std::move(sunucu)),
       _surum(std::move(surum)),
       _gunlukYaz(std::move(gunlukYaz)),
-      _belirtecAl(std::move(belirtecAl)) {
+      _belirtecAl(std::move(belirtecAl)),
+      _dosyaGonderimi(new DosyaGonderimi(this)) {
+  _dosyaGonderimi->gunluk = [this](const QString& s) { _gunluk(s); };
+  // A refusal for reception being off tells as much as the host's state would.
+  connect(_dosyaGonderimi, &DosyaGonderimi::sonuclandi, this, [this] {
+    if (!dosyaAlimiAcik || _dosyaGonderimi->alimAcik()) return;
+    dosyaAlimiAcik = false;
+    emit degisti();
+  });
+  _saat = &Saat::sistem();
   static const QRegularExpression sondakiEgik(QStringLiteral("/+$"));
   _sunucu.remove(sondakiEgik);
   connect(&_ornekZamanlayici, &QTimer::timeout, this, [this] { HataKancalari::arkaplanda(_ornekAl()); });
@@ -135,6 +145,13 @@ bool GoruntuleyiciServisi::_hubBagli() const { return _hub && _hub->state() == H
 
 QString GoruntuleyiciServisi::_hataMetni(const std::exception& e) { return hataMetni(e); }
 
+bool GoruntuleyiciServisi::olaganBitisKodu(const QString& kod) {
+  static const QStringList olagan = {QStringLiteral("KullaniciKapatti"),   QStringLiteral("HostKapatti"),
+                                     QStringLiteral("YoneticiSonlandirdi"), QStringLiteral("KotuyeKullanimBildirildi"),
+                                     QStringLiteral("HostYukseltiliyor"),   QStringLiteral("GuncellemeGerekli")};
+  return olagan.contains(kod);
+}
+
 QString GoruntuleyiciServisi::_sebepMetni(const QString& kod) {
   if (kod == QLatin1String("ParolaHatali")) return t("Parola hatalı.");
   if (kod == QLatin1String("Reddedildi")) return t("Karşı taraf bağlantıyı reddetti.");
@@ -163,6 +180,7 @@ void GoruntuleyiciServisi::_durumAyarla(GoruntuleyiciDurum d, std::optional<QStr
   durum = d;
   mesaj = std::move(metin);
   if ((d == GoruntuleyiciDurum::bagli || d == GoruntuleyiciDurum::parolaGerekli) && _deneme) _deneme->tamamla(true);
+  if (d == GoruntuleyiciDurum::bitti || d == GoruntuleyiciDurum::hata) _dosyaGonderimi->sonlandir(t("Oturum kapandı."));
   emit degisti();
 }
 
@@ -172,6 +190,7 @@ QCoro::Task<void> GoruntuleyiciServisi::baglan(QString numara, QString parola) {
   static const QRegularExpression bosluk(QStringLiteral("\\s+"));
   cihazNo = numara.remove(bosluk);
   _parola = ParolaKaniti::parolaBicimi(parola);
+  olaganBitis = true;
   _durumAyarla(GoruntuleyiciDurum::baglaniyor, t("Bağlanılıyor…"));
   if (_belirtecAl) {
     auto canli = _canli;
@@ -191,6 +210,12 @@ void GoruntuleyiciServisi::_olaylariBagla(HubConnection* h) {
   h->on(O::BaglantiReddedildi, [this](const Json& a) {
     if (!_buOturum(a)) return;
     const QString kod = a.size() > 1 && a[1].is_string() ? QString::fromStdString(a[1].get<std::string>()) : QString();
+    // A typo on the card is no dead end: the card asks again.
+    if (kod == QLatin1String(HubSozlesmesi::Kod::ParolaHatali) && _elleParola && !bitirildi && !_kapandi &&
+        durum != GoruntuleyiciDurum::bitti && durum != GoruntuleyiciDurum::hata) {
+      _parolaYenidenSor();
+      return;
+    }
     HataKancalari::arkaplanda(_temizle(GoruntuleyiciDurum::hata, _sebepMetni(kod)));
   });
   h->on(O::OturumBitti, [this](const Json& a) { HataKancalari::arkaplanda(_oturumBitti(a)); });
@@ -262,6 +287,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
     const Json yanit = co_await h->invoke(Y::BaglantiIste, argumanlar(cihazNo));
     if (!*canli || _hub.get() != h) co_return;
     if (!basarili(yanit)) {
+      _kilitOku(yanit);
       QString m = metinOf(yanit, "mesaj");
       if (m.isEmpty()) m = t("Bağlantı isteği reddedildi.");
       co_await _hataylaKapat(m);
@@ -322,20 +348,97 @@ QCoro::Task<void> GoruntuleyiciServisi::_dogrulamaMesaji(Json a) {
 QCoro::Task<void> GoruntuleyiciServisi::_soruyuYanitla(QString oturum, QString soru) {
   auto canli = _canli;
   const QString kanit = co_await ParolaKaniti::parolaYaniti(_parola, oturum, soru);
-  if (_hub) {
+  if (!*canli || _kapandi || durum == GoruntuleyiciDurum::bitti || durum == GoruntuleyiciDurum::hata) co_return;
+  // Waiting from the moment the answer leaves: the host's verdict (a refusal,
+  // its acceptance) may arrive before the hub confirms the answer.
+  if (durum == GoruntuleyiciDurum::baglaniyor || durum == GoruntuleyiciDurum::parolaGerekli)
+    _durumAyarla(GoruntuleyiciDurum::onayBekleniyor, t("Karşı tarafın onayı bekleniyor…"));
+  HubConnection* h = _hub.get();
+  if (!h) co_return;
+  std::optional<QString> hataMetniVar;
+  try {
     const Json a = argumanlar(oturum, HubSozlesmesi::yanitMetni(kanit));
-    co_await _hub->invoke(Y::DogrulamaMesaji, a);
+    co_await h->invoke(Y::DogrulamaMesaji, a);
+  } catch (const std::exception& e) {
+    hataMetniVar = _hataMetni(e);
   }
-  if (!*canli) co_return;
-  _durumAyarla(GoruntuleyiciDurum::onayBekleniyor, t("Karşı tarafın onayı bekleniyor…"));
+  // A viewer closed meanwhile has nothing to report.
+  if (!hataMetniVar || !*canli || _kapandi || _hub.get() != h) co_return;
+  co_await _hataylaKapat(hubBaglanamadi(*hataMetniVar));
 }
 
 QCoro::Task<void> GoruntuleyiciServisi::parolaGonder(QString metin) {
-  if (!_bekleyenSoru || metin.trimmed().isEmpty()) co_return;
-  const auto soru = *_bekleyenSoru;
-  _bekleyenSoru.reset();
+  if (metin.trimmed().isEmpty()) co_return;
+  if (_bekleyenSoru) {
+    const auto soru = *_bekleyenSoru;
+    _bekleyenSoru.reset();
+    _parola = ParolaKaniti::parolaBicimi(metin);
+    _elleParola = true;
+    parolaHatasi.reset();
+    co_await _soruyuYanitla(soru.second, soru.first);
+    co_return;
+  }
+  // Asked again after a refused password: a new request (the host forgot the
+  // old one, and the server with it), unless the server holds guessing back.
+  if (durum != GoruntuleyiciDurum::parolaGerekli || oturumKimligi || !_hub || _kapandi || kilitKalanSaniye() > 0)
+    co_return;
   _parola = ParolaKaniti::parolaBicimi(metin);
-  co_await _soruyuYanitla(soru.second, soru.first);
+  _elleParola = true;
+  parolaHatasi.reset();
+  kilitBitisi.reset();
+  co_await _yenidenIste();
+}
+
+void GoruntuleyiciServisi::_parolaYenidenSor() {
+  oturumKimligi.reset();
+  _bekleyenSoru.reset();
+  _parola.clear();
+  parolaHatasi = t("Parola hatalı.");
+  _gunluk(QStringLiteral("parola hatalı; yeniden soruluyor"));
+  _durumAyarla(GoruntuleyiciDurum::parolaGerekli, std::nullopt);
+}
+
+QCoro::Task<void> GoruntuleyiciServisi::_yenidenIste() {
+  auto canli = _canli;
+  HubConnection* h = _hub.get();
+  _durumAyarla(GoruntuleyiciDurum::baglaniyor, t("Bağlanılıyor…"));
+  std::optional<QString> hataMetniVar;  // awaits are not allowed inside catch
+  try {
+    const Json yanit = co_await h->invoke(Y::BaglantiIste, argumanlar(cihazNo));
+    if (!*canli || _hub.get() != h || _kapandi) co_return;
+    if (!basarili(yanit)) {
+      _kilitOku(yanit);
+      if (kilitBitisi) {
+        // Locked out for guessing: the card stays and counts down.
+        _parola.clear();
+        _durumAyarla(GoruntuleyiciDurum::parolaGerekli, std::nullopt);
+        co_return;
+      }
+      QString m = metinOf(yanit, "mesaj");
+      if (m.isEmpty()) m = t("Bağlantı isteği reddedildi.");
+      co_await _hataylaKapat(m);
+      co_return;
+    }
+    // The question may have come (and been answered) before this reply.
+    if (!oturumKimligi) oturumKimligi = metinOf(yanit, "oturumKimligi");
+    _gunluk(QStringLiteral("istek gönderildi: ") + *oturumKimligi);
+    if (durum == GoruntuleyiciDurum::baglaniyor)
+      _durumAyarla(GoruntuleyiciDurum::onayBekleniyor, t("Karşı tarafın onayı bekleniyor…"));
+  } catch (const std::exception& e) {
+    hataMetniVar = _hataMetni(e);
+  }
+  if (hataMetniVar && *canli && !_kapandi) co_await _hataylaKapat(hubBaglanamadi(*hataMetniVar));
+}
+
+void GoruntuleyiciServisi::_kilitOku(const Json& yanit) {
+  const std::optional<qint64> saniye = JsonOku::tamsayi(yanit, "kilitSaniye");
+  if (saniye && *saniye > 0) kilitBitisi = _saat->simdiUs() + *saniye * 1'000'000;
+}
+
+int GoruntuleyiciServisi::kilitKalanSaniye() const {
+  if (!kilitBitisi) return 0;
+  const qint64 kalan = *kilitBitisi - _saat->simdiUs();
+  return kalan <= 0 ? 0 : int((kalan + 999'999) / 1'000'000);
 }
 
 QCoro::Task<void> GoruntuleyiciServisi::_kabulEdildi(Json a) {
@@ -365,6 +468,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_oturumBitti(Json a) {
                                      ? GoruntuleyiciDurum::bitti
                                      : GoruntuleyiciDurum::hata;
   const QString metin = _sebepMetni(kod);
+  olaganBitis = olaganBitisKodu(kod);
   co_await _temizle(son, metin);
 }
 
@@ -417,6 +521,7 @@ QCoro::Task<void> GoruntuleyiciServisi::bitir(QString kod) {
   }
   if (!*canli) co_return;
   const QString metin = _sebepMetni(kod);
+  if (durum != GoruntuleyiciDurum::bitti && durum != GoruntuleyiciDurum::hata) olaganBitis = olaganBitisKodu(kod);
   co_await _temizle(GoruntuleyiciDurum::bitti, metin);
 }
 
@@ -442,6 +547,12 @@ void GoruntuleyiciServisi::_esBaglantisiKur(const Json& liste) {
   connect(pc, &webrtc::PeerConnection::dataChannel, this, [this, pc](webrtc::DataChannel* k) {
     if (esBaglantisi() != pc) return;
     if (k->label() != QLatin1String("kontrol")) {
+      if (k->label() == QLatin1String("dosya")) {
+        _dosyaGonderimi->kanalBagla(k);
+        // The send action follows the channel.
+        connect(k, &webrtc::DataChannel::opened, this, &GoruntuleyiciServisi::degisti);
+        connect(k, &webrtc::DataChannel::closed, this, &GoruntuleyiciServisi::degisti);
+      }
       if (digerKanal) digerKanal(k);
       return;
     }
@@ -497,6 +608,10 @@ void GoruntuleyiciServisi::_kontrolMesaji(const Kontrol::Mesaj& mesaj) {
     if (_hostDurumuGeldi && kontrolIzinli != m->kontrol) kontrolIzniDegisti = m->kontrol;
     _hostDurumuGeldi = true;
     kontrolIzinli = m->kontrol;
+    // Files are taken unless the host says otherwise.
+    const Json* dosya = JsonOku::alan(m->yetenekler, "dosya");
+    dosyaAlimiAcik = !(dosya && dosya->is_boolean() && !dosya->get<bool>());
+    _dosyaGonderimi->alimDurumu(dosyaAlimiAcik);
     emit degisti();
   } else if (const auto* m = std::get_if<Kontrol::MasaustuResmi>(&mesaj)) {
     if (onizlemeKaydet) onizlemeKaydet(cihazNo, m->png);
@@ -702,6 +817,7 @@ QCoro::Task<void> GoruntuleyiciServisi::_baglantiyiKapat() {
     }
   }
   _kontrolKanali = nullptr;
+  _dosyaGonderimi->kanalBagla(nullptr);
   if (sinyal) {
     sinyal->kapat();
     sinyal->deleteLater();
@@ -750,6 +866,10 @@ QCoro::Task<void> GoruntuleyiciServisi::panoGonder() {
 }
 
 void GoruntuleyiciServisi::ekranSec(const QString& id) { gonder(Kontrol::EkranSec{id}); }
+
+bool GoruntuleyiciServisi::dosyaGonderilebilir() const {
+  return durum == GoruntuleyiciDurum::bagli && dosyaAlimiAcik && _dosyaGonderimi->kanalVar();
+}
 
 void GoruntuleyiciServisi::kontrolAyarla(bool acik) {
   kontrolAcik = acik;

@@ -3,6 +3,7 @@
 // the hub, proves this device's identity, answers the password question,
 // receives the screen over WebRTC and exchanges control messages.
 #include "cekirdek/CihazKimligi.h"
+#include "goruntuleyici/DosyaGonderimi.h"
 #include "goruntuleyici/WebRtcIstatistik.h"
 #include "protokol/HubSozlesmesi.h"
 #include "protokol/KontrolMesaji.h"
@@ -21,6 +22,7 @@
 #include "webrtc/DataChannel.h"
 #include "webrtc/PeerConnection.h"
 
+class Saat;
 class SinyalOturumu;
 namespace signalr {
 class HubConnection;
@@ -59,8 +61,9 @@ class GoruntuleyiciServisi : public QObject {
 
   // Stores a remote wallpaper picture as the preview of a device (recents).
   std::function<void(const QString& cihazNo, const QByteArray& png)> onizlemeKaydet;
-  // Channels of the host other than the control channel ("dosya"). This viewer
-  // uses none of them; a caller that speaks their protocol may.
+  // Channels of the host other than the control channel. The file channel
+  // ("dosya") is also taken by this viewer's file sender; a caller that speaks
+  // its protocol itself (tests playing another viewer) may listen as well.
   std::function<void(webrtc::DataChannel*)> digerKanal;
   HubSozlesmesi::BaglantiAyarlari hubAyarlari;
   Sureler sureler;
@@ -75,6 +78,7 @@ class GoruntuleyiciServisi : public QObject {
   bool kanalAcik = false;
   bool kontrolIzinli = true;
   bool kontrolAcik = true;
+  bool dosyaAlimiAcik = true;  // the host takes files now ("hostDurum" `yetenekler.dosya`)
   bool tamEkran = false;
   bool girisEkrani = false;
   std::optional<QRectF> serit;
@@ -88,13 +92,30 @@ class GoruntuleyiciServisi : public QObject {
   bool sinyalYenileniyor = false;
   std::optional<qint64> yenidenBaglanmaSonu;  // ms since the epoch
   bool bitirildi = false;
+  // How the last session ended: false when it was lost (a drop, a failed
+  // picture) rather than closed by someone.
+  bool olaganBitis = true;
+  static bool olaganBitisKodu(const QString& kod);
   bool parolaSoruldu = false;
+  // The password card's error line: a typed password was refused, the card
+  // asks again (the next try is a new request on the same hub connection).
+  std::optional<QString> parolaHatasi;
+  // The server refuses new requests until then (its lockout of guessing), in
+  // microseconds of `saat()`; none without a lockout.
+  std::optional<qint64> kilitBitisi;
   std::optional<QString> oturumKimligi;
   QImage sonKare;  // the last decoded frame
   bool akisVar = false;
 
   QCoro::Task<void> baglan(QString numara, QString parola);
+  // Answers the pending question; after a refused password, asks the host
+  // again with this one. Nothing while a lockout runs or the text is blank.
   QCoro::Task<void> parolaGonder(QString metin);
+  // Whole seconds left of the lockout (0 without one).
+  int kilitKalanSaniye() const;
+  // Time source of the lockout; tests set their own.
+  void saatAyarla(Saat* s) { _saat = s; }
+  Saat& saat() const { return *_saat; }
   QCoro::Task<void> bitir(QString kod = QStringLiteral("KullaniciKapatti"));
   void dispose();
 
@@ -108,6 +129,10 @@ class GoruntuleyiciServisi : public QObject {
   QCoro::Task<void> panoGonder();
   void ekranSec(const QString& id);
   void kontrolAyarla(bool acik);
+  // The queue of files going to the host.
+  DosyaGonderimi& dosyaGonderimi() const { return *_dosyaGonderimi; }
+  // Files can go now: connected, the host takes them and its file channel is open.
+  bool dosyaGonderilebilir() const;
 
   static QString _sebepMetni(const QString& kod);
   static QString _hataMetni(const std::exception& e);
@@ -126,6 +151,12 @@ class GoruntuleyiciServisi : public QObject {
   QCoro::Task<std::optional<QString>> _kimlikDogrula();
   void _olaylariBagla(signalr::HubConnection* h);
   QCoro::Task<void> _soruyuYanitla(QString oturum, QString soru);
+  // A refused typed password: the card again, the hub connection kept.
+  void _parolaYenidenSor();
+  // A new request on the current hub connection for the password just typed.
+  QCoro::Task<void> _yenidenIste();
+  // The lockout a failed "BaglantiIste" reply carries, if any.
+  void _kilitOku(const Json& yanit);
   QCoro::Task<void> _dogrulamaMesaji(Json args);
   QCoro::Task<void> _kabulEdildi(Json args);
   QCoro::Task<void> _oturumBitti(Json args);
@@ -159,7 +190,10 @@ class GoruntuleyiciServisi : public QObject {
   std::unique_ptr<signalr::HubConnection> _hub;
   QPointer<SinyalOturumu> _sinyalOturumu;
   QPointer<webrtc::DataChannel> _kontrolKanali;
+  DosyaGonderimi* _dosyaGonderimi;
   QString _parola;
+  bool _elleParola = false;  // the password was typed on the card (a refusal asks again)
+  Saat* _saat;
   std::optional<std::pair<QString, QString>> _bekleyenSoru;  // (nonce, session id)
   WebRtcIstatistik _istatistik;
   int _bildirilenTur = 0;

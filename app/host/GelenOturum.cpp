@@ -326,6 +326,12 @@ void GelenOturum::yukseltmeyiReddet() {
   emit degisti();
 }
 
+void GelenOturum::yukseltmeBasarisiz(const QString& mesaj) {
+  yukseltmeIsteyen.reset();
+  _kontrolGonder(Kontrol::YukseltSonuc{false, mesaj});
+  emit degisti();
+}
+
 void GelenOturum::_lazerUygula(const Kontrol::Lazer& m) {
   if (!_yetenekler.lazer) return;
   const double lx = std::clamp(m.x, 0.0, 1.0), ly = std::clamp(m.y, 0.0, 1.0);

@@ -87,6 +87,8 @@ class ZELVANO_API GelenOturum : public QObject {
   void dosyaIzniDegistir(bool acik);
   // The user refuses the viewer's request for administrator rights.
   void yukseltmeyiReddet();
+  // The restart with administrator rights did not happen: the viewer is told why.
+  void yukseltmeBasarisiz(const QString& mesaj);
 
   // --- media
   // Lists the screens, creates the peer connection with both channels and sends

@@ -7,15 +7,18 @@
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
 #include "platform/Platform.h"
+#include "platform/Yukseltme.h"
 #include "protokol/JsonOku.h"
 #include "protokol/ParolaKaniti.h"
 #include "signalr/HubConnection.h"
 #include "sinyal/HubArgumanlari.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <exception>
 
 using HubSozlesmesi::argumanlar;
 using nlohmann::ordered_json;
@@ -29,6 +32,25 @@ bool basariliMi(const ordered_json& yanit) { return JsonOku::dogruMu(yanit, "bas
 QString mesajOf(const ordered_json& yanit) { return JsonOku::metin(yanit, "mesaj").value_or(QString()); }
 
 QString yetkiliMesaji(const QString& ad) { return t("{0} onaysız erişimle bağlandı.", {ad}); }
+QString yanlisParolaMesaji(const QString& kim) { return t("{0} bu cihaza yanlış parolayla bağlanmayı denedi.", {kim}); }
+
+// The viewer as the host's user knows it: its name, and its number when it has one.
+QString kimMetni(const BaglantiIstegi& i) {
+  if (!i.istemciCihazNo) return i.istemciAdi;
+  const QString no = *i.istemciCihazNo;
+  const QString grup = no.size() == 9 ? no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6) : no;
+  return i.istemciAdi.isEmpty() ? grup : i.istemciAdi + QStringLiteral(" (") + grup + QLatin1Char(')');
+}
+
+OturumGecmisi::Kayit gecmisKaydi(const BaglantiIstegi& i, OturumGecmisi::Tur tur, const QDateTime& zaman) {
+  OturumGecmisi::Kayit k;
+  k.zaman = zaman;
+  k.tur = tur;
+  k.istemciAdi = i.istemciAdi;
+  k.istemciCihazNo = i.istemciCihazNo;
+  k.oturum = i.oturumKimligi;
+  return k;
+}
 QString bildirimHatasi(const QString& e) { return t("Bildirim gönderilemedi: {0}", {e}); }
 
 }  // namespace
@@ -44,8 +66,14 @@ QString hostDurumAdi(HostDurum d) {
 }
 
 HostServisi::HostServisi(Ayarlar& a, QObject* ust)
-    : QObject(ust), ayarlar(a), hubAyarlari(HubSozlesmesi::hostAyarlari()), _saat(&Saat::sistem()) {
+    : QObject(ust),
+      ayarlar(a),
+      gecmis(a.veriKlasoru.isEmpty() ? QString() : QDir(a.veriKlasoru).filePath(QStringLiteral("oturum-gecmisi.json"))),
+      hubAyarlari(HubSozlesmesi::hostAyarlari()),
+      _saat(&Saat::sistem()) {
   surum = QStringLiteral(ZELVANO_SURUM);
+  // Unknown counts as not elevated.
+  yukseltilmis = Yukseltme::platform()->yukseltilmisKesin().value_or(false);
 }
 
 HostServisi::~HostServisi() = default;
@@ -108,6 +136,13 @@ QCoro::Task<void> HostServisi::baslat() {
   co_await _hubuBirak();
 
   parolaYenile();
+  // A copy that restarted this one with administrator rights handed its
+  // password over, so the viewer reconnects with the same one.
+  if (!devredilenParola) devredilenParola = co_await Yukseltme::devredilenParola(ayarlar.veriKlasoru);
+  if (devredilenParola) {
+    parola = *devredilenParola;
+    notifyListeners();
+  }
   surum = QStringLiteral(ZELVANO_SURUM);
 
   if (!co_await _kvkkKontrol()) co_return;
@@ -151,7 +186,8 @@ void HostServisi::_olaylariBagla(HubConnection* b) {
   });
   const auto bitti = [this, b](const ordered_json& a) {
     if (hub.get() != b || a.empty() || !a[0].is_string()) return;
-    if (_ayniOturum(QString::fromStdString(a[0].get<std::string>()))) HataKancalari::arkaplanda(_oturumuTemizle());
+    const QString oturum = QString::fromStdString(a[0].get<std::string>());
+    if (_ayniOturum(oturum)) HataKancalari::arkaplanda(_oturumuTemizle(oturum));
   };
   b->on(O::OturumBitti, bitti);
   b->on(O::BaglantiReddedildi, bitti);
@@ -208,7 +244,8 @@ QCoro::Task<void> HostServisi::_kimlikDogrula(HubConnection* b) {
 
 void HostServisi::_kimlikIptal() {
   HataKancalari::arkaplanda([](HostServisi* h) -> QCoro::Task<void> {
-    co_await h->_oturumuTemizle();
+    const QString hepsi;
+    co_await h->_oturumuTemizle(hepsi);
     h->_durumAyarla(HostDurum::hata, t("Bu cihaz engellendi."));
     co_await h->_hubuBirak();
   }(this));
@@ -270,7 +307,9 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
   if (yeni.ayniHesap && yeni.hesapId) {
     bool yetkili = false;
     co_await _yetkiliMi(*istek, yetkili);
-    if (yetkili && istek && istek->oturumKimligi == yeni.oturumKimligi) {
+    // Withdrawn while the accounts were looked at: nobody is left to ask.
+    if (!istek || istek->oturumKimligi != yeni.oturumKimligi) co_return;
+    if (yetkili) {
       istek->yetkili = true;
       istek->dogrulandi = true;
       notifyListeners();
@@ -295,6 +334,10 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
   const bool gecerli = ParolaKaniti::dogrula(parola, oturumKimligi, istek->soru, *yanit);
   _tani(gecerli ? QStringLiteral("parola kanıtı geçerli") : QStringLiteral("parola kanıtı geçersiz"));
   if (!gecerli) {
+    // The user hears that someone is guessing: a notice and a line in the
+    // history, with who it was but never what was typed.
+    gecmis.ekle(gecmisKaydi(*istek, OturumGecmisi::Tur::yanlisParola, _saat->simdi()));
+    mesaj = yanlisParolaMesaji(kimMetni(*istek));
     istek.reset();
     notifyListeners();
     co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::ParolaHatali);
@@ -317,16 +360,24 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
 QCoro::Task<void> HostServisi::kabulEt() {
   if (!istek || !istek->dogrulandi) co_return;
   const BaglantiIstegi i = *istek;
+  gecmis.ekle(gecmisKaydi(i, OturumGecmisi::Tur::baglandi, _saat->simdi()));
   oturumAc(AktifOturum::kabulEdilen(i, i.yetkili));
   if (i.yetkili) mesaj = yetkiliMesaji(i.istemciAdi);
   istek.reset();
   notifyListeners();
   bool basarili = false;
+  std::exception_ptr hataVar;  // awaits are not allowed inside catch
   if (hub) {
-    const ordered_json yanit = co_await hub->invoke(HubSozlesmesi::Yontem::Kabul, argumanlar(i.oturumKimligi));
-    basarili = basariliMi(yanit);
+    try {
+      const ordered_json yanit = co_await hub->invoke(HubSozlesmesi::Yontem::Kabul, argumanlar(i.oturumKimligi));
+      basarili = basariliMi(yanit);
+    } catch (...) {
+      hataVar = std::current_exception();
+    }
   }
-  if (!basarili) co_await _oturumuTemizle();
+  // Only this session: the viewer may have given up meanwhile and asked again.
+  if (!basarili) co_await _oturumuTemizle(i.oturumKimligi);
+  if (hataVar) std::rethrow_exception(hataVar);
 }
 
 QCoro::Task<void> HostServisi::reddet() {
@@ -337,14 +388,18 @@ QCoro::Task<void> HostServisi::reddet() {
 }
 
 QCoro::Task<void> HostServisi::oturumuBitir() {
-  if (aktifOturum && hub) {
+  // The session of this moment, by its id: by the time the hub answers, the
+  // other side may have ended it and a new request may be waiting.
+  if (!aktifOturum) co_return;
+  const QString oturum = aktifOturum->oturum;
+  if (hub) {
     try {
-      co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, argumanlar(aktifOturum->oturum, HubSozlesmesi::Kod::HostKapatti));
+      co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, argumanlar(oturum, HubSozlesmesi::Kod::HostKapatti));
     } catch (...) {
       // The session ends here whatever the hub says.
     }
   }
-  co_await _oturumuTemizle();
+  co_await _oturumuTemizle(oturum);
 }
 
 GelenOturum& HostServisi::oturumAc(const AktifOturum& o) {
@@ -367,25 +422,39 @@ GelenOturum& HostServisi::oturumAc(const AktifOturum& o) {
                             std::move(c), *_saat, this);
   connect(_oturum.data(), &GelenOturum::degisti, this, &HostServisi::notifyListeners);
   connect(_oturum.data(), &GelenOturum::girdiKaydedildi, this, &HostServisi::_durumYaz);
-  connect(_oturum.data(), &GelenOturum::bitti, this, [this](const QString& metin) {
+  connect(_oturum.data(), &GelenOturum::bitti, this, [this, o = _oturum.data()](const QString& metin) {
+    // Only the running session's object ends it; one that is closing (its
+    // pending work failing as the connection goes) has nothing to report.
+    if (_oturum != o || !aktifOturum || _temizlenen == aktifOturum->oturum) return;
     if (!metin.isEmpty()) hata = metin;
     HataKancalari::arkaplanda(oturumuBitir());
   });
   return *_oturum;
 }
 
-QCoro::Task<void> HostServisi::_oturumuTemizle() {
-  if (const QPointer<GelenOturum> o = _oturum) {
-    co_await o->kapat();
-    if (o) {
-      _kontrolIzniSecimi = o->kontrolIzni;
-      o->deleteLater();
+QCoro::Task<void> HostServisi::_oturumuTemizle(QString oturum) {
+  const auto bu = [&oturum](const QString& k) { return oturum.isEmpty() || k.compare(oturum, Qt::CaseInsensitive) == 0; };
+  const bool oturumu = aktifOturum && bu(aktifOturum->oturum);
+  if (!oturumu && !(istek && bu(istek->oturumKimligi))) co_return;  // gone already, or another one's
+  if (oturumu) {
+    // One clean-up per session; while it closes the session's object the
+    // session stays, so a request meanwhile is told the host is busy.
+    if (_temizlenen == aktifOturum->oturum) co_return;
+    const QString temizlenen = aktifOturum->oturum;
+    _temizlenen = temizlenen;
+    if (const QPointer<GelenOturum> o = _oturum) {
+      co_await o->kapat();
+      if (o) {
+        _kontrolIzniSecimi = o->kontrolIzni;
+        o->deleteLater();
+      }
+      if (_oturum == o) _oturum = nullptr;
     }
-    if (_oturum == o) _oturum = nullptr;
+    if (_temizlenen == temizlenen) _temizlenen.clear();
   }
   _tani(QStringLiteral("oturum bitti"));
-  istek.reset();
-  aktifOturum.reset();
+  if (istek && bu(istek->oturumKimligi)) istek.reset();
+  if (aktifOturum && bu(aktifOturum->oturum)) aktifOturum.reset();
   parolaYenile();
 }
 
@@ -502,4 +571,39 @@ void HostServisi::seritKonumuAyarla(std::optional<SeritDikdortgeni> r) {
   if (r == seritKonumu) return;
   seritKonumu = r;
   if (_oturum) _oturum->seritGonder(r ? std::optional<QRect>(r->rect()) : std::nullopt);
+}
+
+// ---------------------------------------------------------------- administrator rights
+
+QCoro::Task<void> HostServisi::yukselt() {
+  if (_oturum) _oturum->yukseltmeIsteyen.reset();
+  notifyListeners();
+  // Written before the start: the new copy may read it as soon as it runs.
+  co_await Yukseltme::parolayiDevret(ayarlar.veriKlasoru, parola);
+  const bool basladi = co_await Yukseltme::platform()->yoneticiOlarakBaslat(ayarlar.argumanlar);
+  if (!basladi) {
+    Yukseltme::devriSil(ayarlar.veriKlasoru);
+    const QString metin = t("Yönetici izni verilmedi.");
+    if (_oturum) _oturum->yukseltmeBasarisiz(metin);
+    mesaj = metin;
+    notifyListeners();
+    co_return;
+  }
+  _tani(QStringLiteral("yönetici olarak yeniden başlatılıyor"));
+  if (aktifOturum) {
+    const QString oturum = aktifOturum->oturum;
+    if (hub) {
+      try {
+        co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, argumanlar(oturum, HubSozlesmesi::Kod::HostYukseltiliyor));
+      } catch (...) {
+        // The new copy takes over whatever the hub says.
+      }
+    }
+    co_await _oturumuTemizle(oturum);
+  }
+  co_await _hubuBirak();
+  if (surecBitir)
+    surecBitir(Yukseltme::devirCikisKodu);
+  else
+    QCoreApplication::exit(Yukseltme::devirCikisKodu);
 }

@@ -8,6 +8,7 @@
 #include "host/AktifOturum.h"
 #include "host/GelenOturum.h"
 #include "host/HataKuyrugu.h"
+#include "host/OturumGecmisi.h"
 #include "platform/SeritDikdortgeni.h"
 #include "platform/Yetenekler.h"
 #include "protokol/HubSozlesmesi.h"
@@ -71,6 +72,8 @@ class ZELVANO_API HostServisi : public QObject {
   bool bildirimSuruyor = false;
   // Error reports waiting for the hub.
   HataKuyrugu hatalar;
+  // Accepted sessions and refused password proofs, kept for this host's user.
+  OturumGecmisi gecmis;
 
   // --- start-up and presence
   QCoro::Task<void> baslat();
@@ -83,8 +86,12 @@ class ZELVANO_API HostServisi : public QObject {
   void parolaYenile();
   QCoro::Task<void> kabulEt();
   QCoro::Task<void> reddet();
+  // Ends the session that runs at the time of the call; without one it does nothing.
   QCoro::Task<void> oturumuBitir();
-  QCoro::Task<void> _oturumuTemizle();
+  // Cleans up what belongs to session `oturum` (the active session or the
+  // pending request with that id; an empty id: whatever there is). A clean-up
+  // that comes after its session is gone finds nothing and changes nothing.
+  QCoro::Task<void> _oturumuTemizle(QString oturum);
   // An offered update that must be applied before any session (set by the updater).
   std::function<bool()> zorunluGuncellemeVar = [] { return false; };
 
@@ -101,6 +108,15 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<std::pair<bool, QString>> kotuyeKullanimBildir(QString oturumKimligi, int kategori, QString aciklama);
   void bildirimBasladi();
   void bildirimBitti();
+
+  // --- administrator rights
+  // Restarts this program with administrator rights (the viewer asked, or the
+  // user chose it): hands the password over, starts the elevated copy and, once
+  // it runs, ends the session ("HostYukseltiliyor"), the hub connection and
+  // this process. When it does not start, the viewer and the user are told.
+  QCoro::Task<void> yukselt();
+  // Ends this process with an exit code (10: a restarted copy takes over); tests replace it.
+  std::function<void(int)> surecBitir;
 
   // --- the incoming session
   // The accepted session's object; null without a session.
@@ -153,5 +169,7 @@ class ZELVANO_API HostServisi : public QObject {
   std::optional<bool> _kontrolIzniSecimi;
   std::optional<Yetenekler> _yetenekler;
   bool _ayniOturum(const QString& kimlik) const;
+  // The session whose clean-up is under way (its object is closing); empty otherwise.
+  QString _temizlenen;
   Saat* _saat;
 };

@@ -5,6 +5,8 @@
 #include "sinyal/HubArgumanlari.h"
 #include "sinyal/IceYapilandirmasi.h"
 
+#include <exception>
+
 using nlohmann::ordered_json;
 using webrtc::PeerConnection;
 
@@ -63,11 +65,18 @@ QCoro::Task<void> SinyalOturumu::teklifGonder() {
   const QPointer<SinyalOturumu> ben(this);
   const QPointer<PeerConnection> pc = _pc;
   if (!_suruyor(pc)) co_return;
-  const webrtc::SessionDescription teklif = co_await pc->createOffer();
-  if (!ben || !_suruyor(pc)) co_return;
-  co_await pc->setLocalDescription(teklif);
-  if (!ben || !_suruyor(pc)) co_return;
-  co_await _gonder(QStringLiteral("offer"), teklif.sdp);
+  std::exception_ptr hata;  // awaits are not allowed inside catch
+  try {
+    const webrtc::SessionDescription teklif = co_await pc->createOffer();
+    if (!ben || !_suruyor(pc)) co_return;
+    co_await pc->setLocalDescription(teklif);
+    if (!ben || !_suruyor(pc)) co_return;
+    co_await _gonder(QStringLiteral("offer"), teklif.sdp);
+  } catch (...) {
+    hata = std::current_exception();
+  }
+  // A session closed meanwhile takes its unfinished exchange with it: no failure.
+  if (hata && ben && _suruyor(pc)) std::rethrow_exception(hata);
 }
 
 QCoro::Task<void> SinyalOturumu::sinyalAl(ordered_json a) {
@@ -78,15 +87,22 @@ QCoro::Task<void> SinyalOturumu::sinyalAl(ordered_json a) {
   const QString veri = QString::fromStdString(a[2].get<std::string>());
   const bool teklifEden = pc->role() == PeerConnection::Role::Sender;
   if (tur == (teklifEden ? QLatin1String("answer") : QLatin1String("offer"))) {
-    co_await pc->setRemoteDescription(tanim(tur, veri));
-    if (!ben || !_suruyor(pc)) co_return;
-    for (const HubSozlesmesi::Aday& c : _adaylar.tanimGeldi()) _adayUygula(c);
-    if (teklifEden) co_return;
-    const webrtc::SessionDescription yanit = co_await pc->createAnswer();
-    if (!ben || !_suruyor(pc)) co_return;
-    co_await pc->setLocalDescription(yanit);
-    if (!ben || !_suruyor(pc)) co_return;
-    co_await _gonder(QStringLiteral("answer"), yanit.sdp);
+    std::exception_ptr hata;  // awaits are not allowed inside catch
+    try {
+      co_await pc->setRemoteDescription(tanim(tur, veri));
+      if (!ben || !_suruyor(pc)) co_return;
+      for (const HubSozlesmesi::Aday& c : _adaylar.tanimGeldi()) _adayUygula(c);
+      if (teklifEden) co_return;
+      const webrtc::SessionDescription yanit = co_await pc->createAnswer();
+      if (!ben || !_suruyor(pc)) co_return;
+      co_await pc->setLocalDescription(yanit);
+      if (!ben || !_suruyor(pc)) co_return;
+      co_await _gonder(QStringLiteral("answer"), yanit.sdp);
+    } catch (...) {
+      hata = std::current_exception();
+    }
+    // Closed meanwhile (the session ended during the exchange): nothing failed.
+    if (hata && ben && _suruyor(pc)) std::rethrow_exception(hata);
   } else if (tur == QLatin1String("ice")) {
     const std::optional<HubSozlesmesi::Aday> aday = HubSozlesmesi::adayCoz(veri);
     if (!aday) co_return;

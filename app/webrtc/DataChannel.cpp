@@ -51,6 +51,10 @@ void DataChannelLink::onBinary(GstWebRTCDataChannel*, GBytes* bytes, gpointer da
   deliver(data, [message](DataChannel* c) { emit c->binaryMessage(message); });
 }
 
+void DataChannelLink::onBufferedAmountLow(GstWebRTCDataChannel*, gpointer data) {
+  deliver(data, [](DataChannel* c) { emit c->bufferedAmountLow(); });
+}
+
 LinkRef DataChannelLink::attach(GstWebRTCDataChannel* channel) {
   auto link = std::make_shared<DataChannelLink>();
   link->handlers.push_back(gst::connect(channel, "on-open", G_CALLBACK(onOpen), link));
@@ -58,6 +62,7 @@ LinkRef DataChannelLink::attach(GstWebRTCDataChannel* channel) {
   link->handlers.push_back(gst::connect(channel, "on-error", G_CALLBACK(onError), link));
   link->handlers.push_back(gst::connect(channel, "on-message-string", G_CALLBACK(onText), link));
   link->handlers.push_back(gst::connect(channel, "on-message-data", G_CALLBACK(onBinary), link));
+  link->handlers.push_back(gst::connect(channel, "on-buffered-amount-low", G_CALLBACK(onBufferedAmountLow), link));
   return link;
 }
 
@@ -112,6 +117,10 @@ quint64 DataChannel::bufferedAmount() const {
   guint64 amount = 0;
   g_object_get(gstChannel(_channel), "buffered-amount", &amount, nullptr);
   return amount;
+}
+
+void DataChannel::setBufferedAmountLowThreshold(quint64 bytes) {
+  g_object_set(gstChannel(_channel), "buffered-amount-low-threshold", guint64(bytes), nullptr);
 }
 
 bool DataChannel::send(const QString& text) {

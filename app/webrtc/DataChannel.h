@@ -21,6 +21,8 @@ class DataChannel : public QObject {
   QString label() const;
   State state() const;
   quint64 bufferedAmount() const;
+  // bufferedAmountLow() is emitted when the buffered amount falls to this or below.
+  void setBufferedAmountLowThreshold(quint64 bytes);
 
   // False when the channel is not open or the stack refused the message.
   bool send(const QString& text);
@@ -32,6 +34,8 @@ class DataChannel : public QObject {
   void closed();
   void textMessage(const QString& text);
   void binaryMessage(const QByteArray& data);
+  // What waited to be sent has drained to the low threshold: a sender may go on.
+  void bufferedAmountLow();
 
  private:
   friend class PeerConnection;

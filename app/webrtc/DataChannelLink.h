@@ -27,6 +27,7 @@ struct DataChannelLink {
   static void onError(GstWebRTCDataChannel*, GError* error, gpointer data);
   static void onText(GstWebRTCDataChannel*, const gchar* text, gpointer data);
   static void onBinary(GstWebRTCDataChannel*, GBytes* bytes, gpointer data);
+  static void onBufferedAmountLow(GstWebRTCDataChannel*, gpointer data);
 };
 
 }  // namespace webrtc

@@ -78,8 +78,8 @@ TEST_F(KartTesti, BaslikVeIkinciSatir) {
   int yildiz = 0, dokunma = 0, eylem = 0;
   g.favoriDegistir = [&] { ++yildiz; };
   g.dokunma = [&] { ++dokunma; };
-  g.eylemler = {KartEylemi{QStringLiteral("Bir"), KSimge::ileri, [&] { ++eylem; }, false},
-                KartEylemi{QStringLiteral("Sil"), KSimge::cop, {}, true}};
+  g.eylemler = {KartEylemi{QStringLiteral("Bir"), Simge::ileri, [&] { ++eylem; }, false},
+                KartEylemi{QStringLiteral("Sil"), Simge::cop, {}, true}};
   CihazKarti kart(g);
   kart.resize(240, 154);
   kart.show();
@@ -174,7 +174,7 @@ TEST_F(KartTesti, KartlarEkranGoruntusu) {
     g.favori = f;
     g.altBilgi = QStringLiteral("3 sa önce");
     g.favoriDegistir = [] {};
-    g.eylemler = {KartEylemi{QStringLiteral("Bağlan"), KSimge::ileri, {}, false}};
+    g.eylemler = {KartEylemi{QStringLiteral("Bağlan"), Simge::ileri, {}, false}};
     auto* k = new CihazKarti(g);
     k->setFixedSize(240, 154);
     return k;
@@ -185,7 +185,7 @@ TEST_F(KartTesti, KartlarEkranGoruntusu) {
   d->addLayout(satir);
   auto* rozetler = new QHBoxLayout;
   rozetler->addWidget(new Rozet(QStringLiteral("Bağlantıya hazır"), QColor(0xFF0ACF97)));
-  rozetler->addWidget(new Rozet(QStringLiteral("Oturum açık"), QColor(0xFFF1556C), KSimge::engel));
+  rozetler->addWidget(new Rozet(QStringLiteral("Oturum açık"), QColor(0xFFF1556C), Simge::engel));
   rozetler->addStretch(1);
   d->addLayout(rozetler);
   sayfa.resize(820, 250);

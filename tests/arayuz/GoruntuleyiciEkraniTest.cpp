@@ -3,6 +3,7 @@
 // the menu, the status card, and the connection-problem banner.
 #include "EkranKlasoru.h"
 #include "ArayuzOrtami.h"
+#include "arayuz/BaglantiKalitesi.h"
 #include "arayuz/BaglantiSorunu.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
 #include "arayuz/GoruntuleyiciParcalari.h"
@@ -822,33 +823,34 @@ TEST_F(GoruntuleyiciEkraniTesti, MenuBolumleri) {
   servis->ekranlar = {UzakEkran{QStringLiteral("e1"), QStringLiteral("DP-1"), true}};
   ekran->menuAcKapat();
   olaylariIsle();
-  EXPECT_EQ(bolumler(), (QStringList{"Görünüm", "Kısayollar", "Kontrol", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Görünüm", "Kısayollar", "Kontrol", "Dosyalar", "Bağlantı bilgisi"}));
 
   // Two monitors: the screens come first; a tap picks one and closes the menu.
   servis->ekranlar = {UzakEkran{QStringLiteral("e1"), QStringLiteral("DP-1"), true},
                       UzakEkran{QStringLiteral("e2"), QStringLiteral("HDMI-2"), false}};
   servis->aktifEkran = QStringLiteral("e2");
   degisti();
-  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kısayollar", "Kontrol", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kısayollar", "Kontrol", "Dosyalar", "Bağlantı bilgisi"}));
   auto kartlar = ekran->menu()->widget()->findChildren<EkranKarti*>();
   ASSERT_EQ(kartlar.size(), 2);
   EXPECT_EQ(kartlar[0]->etiket(), QStringLiteral("Birincil"));
   EXPECT_FALSE(kartlar[0]->aktif());
-  EXPECT_EQ(kartlar[1]->etiket(), QStringLiteral("HDMI-2"));
+  // Named in the viewer's language, not with the host's text ("HDMI-2" here).
+  EXPECT_EQ(kartlar[1]->etiket(), QStringLiteral("Ekran 2"));
   EXPECT_TRUE(kartlar[1]->aktif());
 
   // Control off: no shortcuts (the switch stays); a macOS host (3) has none either.
   servis->kontrolAcik = false;
   degisti();
-  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Dosyalar", "Bağlantı bilgisi"}));
   servis->kontrolAcik = true;
   servis->uzakPlatform = 3;
   degisti();
-  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Dosyalar", "Bağlantı bilgisi"}));
   // Control taken away by the host: the section stays, with its switch locked.
   servis->kontrolIzinli = false;
   degisti();
-  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Bağlantı bilgisi"}));
+  EXPECT_EQ(bolumler(), (QStringList{"Ekranlar", "Görünüm", "Kontrol", "Dosyalar", "Bağlantı bilgisi"}));
 
   // Statistics rows.
   AnlikIstatistik o;
@@ -1008,6 +1010,63 @@ TEST_F(GoruntuleyiciEkraniTesti, KontrolGeriAlininca) {
   for (auto* k : kisayollar()) EXPECT_TRUE(k->isEnabled());
 }
 
+TEST_F(GoruntuleyiciEkraniTesti, BaglantiKalitesiRozeti) {
+  EXPECT_FALSE(ekran->kaliteRozeti()->isVisible());
+  bagla();
+  BaglantiKalitesi* r = ekran->kaliteRozeti();
+  ASSERT_TRUE(r->isVisible());
+  EXPECT_EQ(r->metin(), QString::fromUtf8("Ölçülüyor…"));
+  // Bottom-left corner, inside the screen.
+  EXPECT_EQ(r->geometry().bottomLeft(), QPoint(8, ekran->height() - 9));
+
+  struct Durum {
+    double gidisDonus, kareHizi, kayip, bitHizi;
+    int kareYasiMs;
+    BaglantiKalitesi::Seviye seviye;
+    const char* metin;
+  };
+  using S = BaglantiKalitesi::Seviye;
+  const Durum durumlar[] = {
+      {24, 30, 0, 4200, 0, S::iyi, "24 ms · 30 fps · 4.2 Mbps"},
+      {310, 30, 0, 4200, 0, S::zayif, "310 ms · 30 fps · 4.2 Mbps"},
+      {40, 29, 6.5, 900, 0, S::zayif, "40 ms · 29 fps · 0.9 Mbps"},
+      {40, 4, 0, 300, 900, S::zayif, "40 ms · 4 fps · 0.3 Mbps"},
+      {40, 0, 0, 0, 3500, S::durgun, "Görüntü güncellenmiyor · 40 ms · 0 fps · 0.0 Mbps"},
+  };
+  for (const Durum& d : durumlar) {
+    AnlikIstatistik o;
+    o.gidisDonus = d.gidisDonus;
+    o.kareHizi = d.kareHizi;
+    o.paketKaybi = d.kayip;
+    o.bitHizi = d.bitHizi;
+    servis->sonOlcum = o;
+    emit servis->kareGeldi();
+    saat.ilerle(d.kareYasiMs);
+    degisti();
+    EXPECT_EQ(r->seviye(), d.seviye) << d.metin;
+    EXPECT_EQ(r->metin(), QString::fromUtf8(d.metin));
+  }
+  goruntuKaydet(*ekran, QStringLiteral("goruntuleyici-kalite-durgun"));
+  // A new frame makes it fresh again.
+  emit servis->kareGeldi();
+  degisti();
+  EXPECT_NE(r->seviye(), S::durgun);
+  EXPECT_FALSE(r->metin().startsWith(QString::fromUtf8("Görüntü güncellenmiyor")));
+
+  // It never takes a click meant for the remote picture.
+  giden.clear();
+  const QPoint uzerinde = r->geometry().center();
+  QTest::mouseClick(ekran.get(), Qt::LeftButton, Qt::NoModifier, uzerinde);
+  olaylariIsle();
+  bool dugmeGitti = false;
+  for (const Json& m : giden) dugmeGitti |= m.value("t", "") == "dugme";
+  EXPECT_TRUE(dugmeGitti);
+
+  servis->durum = GoruntuleyiciDurum::bitti;
+  degisti();
+  EXPECT_FALSE(r->isVisible());
+}
+
 // ---------------------------------------------------------------- status card and notices
 
 TEST_F(GoruntuleyiciEkraniTesti, DurumKartiHerDurumda) {
@@ -1057,10 +1116,23 @@ TEST_F(GoruntuleyiciEkraniTesti, DurumKartiHerDurumda) {
   servis->durum = GoruntuleyiciDurum::bitti;
   degisti();
   EXPECT_EQ(ekran->kartSimgesi()->renk(), QColor(0xFF0ACF97));
+  // A session that was lost, not closed, gets no green check.
+  servis->olaganBitis = false;
+  degisti();
+  EXPECT_EQ(ekran->kartSimgesi()->renk(), QColor(ZelvanoTema::kehribar));
+  servis->olaganBitis = true;
   // An empty text is left out.
   servis->mesaj.reset();
   degisti();
   EXPECT_FALSE(ekran->kartMetni()->isVisible());
+}
+
+TEST(GoruntuleyiciBitisi, OlaganKodlar) {
+  for (const char* kod : {"KullaniciKapatti", "HostKapatti", "YoneticiSonlandirdi", "KotuyeKullanimBildirildi"})
+    EXPECT_TRUE(GoruntuleyiciServisi::olaganBitisKodu(QString::fromLatin1(kod))) << kod;
+  for (const char* kod : {"BaglantiKoptu", "HostBaglantisiKoptu", "IstemciBaglantisiKoptu", "BaglantiKurulamadi",
+                          "SunucuYenidenBasladi", "CihazEngellendi", "", "Bilinmeyen"})
+    EXPECT_FALSE(GoruntuleyiciServisi::olaganBitisKodu(QString::fromLatin1(kod))) << kod;
 }
 
 TEST_F(GoruntuleyiciEkraniTesti, ParolaKartiGoruntusu) {
@@ -1163,7 +1235,7 @@ TEST_F(GoruntuleyiciEkraniTesti, BagliGorunumGoruntusu) {
   // The picture is painted, centred between black bars.
   const QImage g = ekran->grab().toImage();
   EXPECT_EQ(g.pixelColor(20, 20), QColor(Qt::black));
-  EXPECT_EQ(g.pixelColor(20, 780), QColor(Qt::black));
+  EXPECT_EQ(g.pixelColor(1260, 780), QColor(Qt::black));  // (the bottom-left corner holds the connection badge)
   EXPECT_NE(g.pixelColor(640, 400), QColor(Qt::black));
 }
 

@@ -290,8 +290,8 @@ TEST_F(OturumKutusuTesti, SeritMetinleriVeIstekSatiri) {
   olaylariIsle();
   EXPECT_TRUE(s.istekSatiri()->isVisible());
   ekranKaydet(s, "serit-istek-satiri");
-  // "Reddet" answers it; granting needs a restart with administrator rights, not offered yet.
-  EXPECT_FALSE(s.istekSatiri()->izinVerDugmesi()->isEnabled());
+  // "Reddet" answers it; "İzin ver" only where the host can restart itself elevated (SeritYukseltmeTest).
+  EXPECT_EQ(s.istekSatiri()->izinVerDugmesi()->isEnabled(), host->yetenekler().yukseltme);
   ASSERT_TRUE(s.istekSatiri()->reddetDugmesi()->isEnabled());
   s.istekSatiri()->reddetDugmesi()->click();
   EXPECT_FALSE(host->oturum()->yukseltmeIsteyen.has_value());

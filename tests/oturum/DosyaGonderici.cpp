@@ -1,5 +1,7 @@
 #include "DosyaGonderici.h"
 
+#include "protokol/DosyaMesaji.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -50,12 +52,7 @@ DosyaGonderici::Json DosyaGonderici::gonder(const QString& id, const QString& ad
                                             QByteArray* ozet) {
   webrtc::DataChannel* k = _d.dosyaKanali;
   if (!k) return {};
-  Json basla;
-  basla["t"] = "dosyaBasla";
-  basla["id"] = id.toStdString();
-  basla["ad"] = ad.toStdString();
-  basla["boyut"] = boyut;
-  k->send(QString::fromStdString(basla.dump()));
+  k->send(DosyaKanali::kodla(DosyaKanali::Basla{id, ad, boyut}));
   Json yanit;
   if (!_bekle(id, [](const std::string& t) { return t == "dosyaHazir" || t == "dosyaHata"; }, yanit, 10000)) return {};
   if (yanit["t"] == "dosyaHata") return yanit;
@@ -100,11 +97,8 @@ DosyaGonderici::Json DosyaGonderici::gonder(const QString& id, const QString& ad
   QByteArray hex = sha.result().toHex();
   if (ozet) *ozet = hex;
   if (s.yanlisOzet) hex = QCryptographicHash::hash("baska", QCryptographicHash::Sha256).toHex();
-  Json bitti;
-  bitti["t"] = "dosyaBitti";
-  bitti["id"] = id.toStdString();
   // Upper case on purpose: the host compares without regard to case.
-  bitti["sha256"] = hex.toUpper().toStdString();
-  if (_d.dosyaKanali) _d.dosyaKanali->send(QString::fromStdString(bitti.dump()));
+  const QString ozetMetni = QString::fromLatin1(hex.toUpper());
+  if (_d.dosyaKanali) _d.dosyaKanali->send(DosyaKanali::kodla(DosyaKanali::Bitti{id, ozetMetni}));
   return sonYanit(s.sureMs);
 }

@@ -126,3 +126,24 @@ TEST(DataChannels, NothingIsSentBeforeOpenOrAfterTheConnectionCloses) {
   EXPECT_EQ(control->state(), DataChannel::State::Closed);
   EXPECT_FALSE(control->send(QStringLiteral("too late")));
 }
+
+TEST(DataChannels, BufferedAmountDrainsAndSignalsTheLowThreshold) {
+  // The receiving side's channel (the viewer's end) sends 8 MiB at once: the
+  // amount waiting rises, drains as the peer takes it, and the low signal comes.
+  OpenChannels c;
+  ASSERT_TRUE(c.open());
+  DataChannel* k = c.remote.at("dosya");
+  k->setBufferedAmountLowThreshold(256 * 1024);
+  int lows = 0;
+  QObject::connect(k, &DataChannel::bufferedAmountLow, [&] { ++lows; });
+  const QByteArray chunk(32 * 1024, 'x');
+  quint64 highest = 0;
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_TRUE(k->send(chunk));
+    highest = std::max(highest, k->bufferedAmount());
+  }
+  EXPECT_GT(highest, 256u * 1024u);
+  ASSERT_TRUE(waitUntil([&] { return c.filesHere.binaries.size() == 256; }, 30000)) << c.filesHere.binaries.size();
+  EXPECT_TRUE(waitUntil([&] { return lows > 0; }, 5000));
+  EXPECT_LE(k->bufferedAmount(), 256u * 1024u);
+}

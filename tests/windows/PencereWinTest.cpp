@@ -17,10 +17,76 @@ static std::ostream& operator<<(std::ostream& os, const RECT& r) {
 
 namespace {
 
-using pencere_win::Koruma;
-
 constexpr RECT kIlkKonum{100, 120, 600, 520};  // 500 × 400
 constexpr RECT kSerit{300, 0, 860, 40};         // 560 × 40
+
+// The window modes' rules decide; these tests drive the Win32 side the way the rules do for
+// each mode and check what the window then really is.
+struct SeritKaydi {
+  pencere_win::Stiller stiller;
+  std::optional<RECT> normal;
+};
+struct TamEkranKaydi {
+  pencere_win::Stiller stiller;
+  std::optional<RECT> konum;
+  bool buyutulmus = false;
+};
+
+// How the window was shown, in the rules' codes.
+enum Gorunum { onde = 0, arkada = 1, kucultulmus = 2, gizli = 3 };
+int gorunum(HWND h) {
+  const pencere_win::Hal d = pencere_win::hal(h);
+  if (!d.gorunur) return gizli;
+  if (d.kucuk) return kucultulmus;
+  return d.onPlanda ? onde : arkada;
+}
+void gorunumeDon(HWND h, int kod) {
+  switch (kod) {
+    case arkada: pencere_win::altaIndir(h); break;
+    case kucultulmus: pencere_win::kucult(h); break;
+    case gizli: pencere_win::gizle(h); break;
+    default: break;
+  }
+}
+
+// Out of the strip: the saved style or the default, the saved rectangle or 700 × 560 logical
+// pixels where it is.
+void seritiKapat(HWND h, const std::optional<pencere_win::Stiller>& kayitli, const std::optional<RECT>& normal) {
+  pencere_win::stilVer(h, kayitli.value_or(pencere_win::varsayilanStiller(h, pencere_win::Varsayilan::seritten)));
+  if (normal) {
+    pencere_win::normalPencereyeYerlestir(h, POINT{normal->left, normal->top},
+                                          SIZE{normal->right - normal->left, normal->bottom - normal->top});
+  } else {
+    const double o = pencere_win::olcek(h);
+    pencere_win::normalPencereyeYerlestir(h, std::nullopt, SIZE{LONG(700 * o + 0.5), LONG(560 * o + 0.5)});
+  }
+}
+
+// Brought forward; outside the strip also raised and made the foreground window. True when it
+// had been hidden or minimized.
+bool oneGetir(HWND h, bool seritte) {
+  const pencere_win::Hal d = pencere_win::hal(h);
+  pencere_win::goster(h);
+  if (!seritte) pencere_win::oneAl(h);
+  return !d.gorunur || d.kucuk;
+}
+
+TamEkranKaydi tamEkranAc(HWND h) {
+  TamEkranKaydi k;
+  const pencere_win::Hal d = pencere_win::hal(h);
+  k.buyutulmus = d.buyuk;
+  if (d.buyuk || d.kucuk) pencere_win::normaleDon(h);
+  k.konum = pencere_win::dikdortgen(h);
+  k.stiller = pencere_win::stiller(h);
+  pencere_win::tamEkranaGec(h);
+  return k;
+}
+
+void tamEkranKapat(HWND h, const std::optional<TamEkranKaydi>& k) {
+  pencere_win::stilVer(h, k ? k->stiller : pencere_win::varsayilanStiller(h, pencere_win::Varsayilan::tamEkrandan));
+  pencere_win::yerlesimeDon(h, k ? k->konum : std::nullopt);
+  if (k && k->buyutulmus) pencere_win::buyut(h);
+}
 
 LONG_PTR stil(HWND h) { return GetWindowLongPtrW(h, GWL_STYLE); }
 LONG_PTR ekStil(HWND h) { return GetWindowLongPtrW(h, GWL_EXSTYLE); }
@@ -76,8 +142,11 @@ class PencereWin : public testing::Test {
   }
 
   // Strip open at kSerit, the way the window modes open it.
-  pencere_win::SeritKaydi seritAc() {
-    const auto k = pencere_win::seritStiliniUygula(h);
+  SeritKaydi seritAc() {
+    const pencere_win::Hal d = pencere_win::hal(h);
+    if (d.buyuk || d.kucuk) pencere_win::normaleDon(h);
+    SeritKaydi k{pencere_win::stiller(h), pencere_win::normalDikdortgen(h)};
+    pencere_win::seritStiliVer(h, k.stiller);
     EXPECT_TRUE(pencere_win::seritiYerlestir(h, kSerit));
     mesajlariIsle();
     return k;
@@ -105,6 +174,10 @@ TEST_F(PencereWin, SeritAcilinca) {
   EXPECT_EQ(pencere_win::cerceveYuksekligi(h), 0);
   ASSERT_TRUE(pencere_win::dikdortgen(h).has_value());
   EXPECT_EQ(*pencere_win::dikdortgen(h), kSerit);
+  const pencere_win::Hal d = pencere_win::hal(h);
+  EXPECT_TRUE(d.popup);
+  EXPECT_FALSE(d.gorevCubugunda);
+  EXPECT_TRUE(d.ustte);
 
   // The inner view follows the new client area.
   pencere_win::icGorunumuOturt(h);
@@ -127,7 +200,7 @@ TEST_F(PencereWin, BuyutulmusPencereNormalKonumunaDoner) {
   EXPECT_EQ(*k.normal, kIlkKonum);
   EXPECT_EQ(dis(h), kSerit);
 
-  pencere_win::seritiKapat(h, k.stiller, k.normal);
+  seritiKapat(h, k.stiller, k.normal);
   mesajlariIsle();
   EXPECT_EQ(stil(h), ilkStil);
   EXPECT_EQ(ekStil(h), ilkEkStil);
@@ -149,11 +222,24 @@ TEST_F(PencereWin, KucultulmusPencereSeritOlur) {
   EXPECT_EQ(dis(h), kSerit);
 }
 
+// What keeping the strip finds: nothing to do, something to repair, or no strip any more.
+enum class Koruma { degismedi, duzeltildi, yenidenAc };
 struct KorumaDurumu {
   const char* ad;
   std::function<void(HWND)> boz;
   Koruma beklenen;
 };
+Koruma bak(HWND h) {
+  const pencere_win::Hal d = pencere_win::hal(h);
+  if (!d.popup) return Koruma::yenidenAc;
+  return (!d.gorunur || d.kucuk || !d.ustte) ? Koruma::duzeltildi : Koruma::degismedi;
+}
+// The keeper's repair: shown without activation when hidden or minimized, topmost again.
+void koru(HWND h) {
+  const pencere_win::Hal d = pencere_win::hal(h);
+  if (!d.gorunur || d.kucuk) pencere_win::etkinlestirmedenGoster(h);
+  if (!d.gorunur || d.kucuk || !d.ustte) pencere_win::usteAl(h);
+}
 void PrintTo(const KorumaDurumu& d, std::ostream* os) { *os << d.ad; }
 
 class SeritKoruma : public PencereWin, public testing::WithParamInterface<KorumaDurumu> {};
@@ -163,7 +249,8 @@ TEST_P(SeritKoruma, SeridiGeriGetirir) {
   seritAc();
   d.boz(h);
   mesajlariIsle();
-  EXPECT_EQ(pencere_win::seritiKoru(h), d.beklenen);
+  EXPECT_EQ(bak(h), d.beklenen);
+  koru(h);
   mesajlariIsle();
   if (d.beklenen == Koruma::yenidenAc) {
     // Nothing touched: the caller opens the strip again.
@@ -178,7 +265,7 @@ TEST_P(SeritKoruma, SeridiGeriGetirir) {
   EXPECT_FALSE(stil(h) & WS_CAPTION);
   EXPECT_EQ(dis(h), kSerit);
   // A second look finds nothing to do.
-  EXPECT_EQ(pencere_win::seritiKoru(h), Koruma::degismedi);
+  EXPECT_EQ(bak(h), Koruma::degismedi);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +305,7 @@ TEST_P(SeritKapatma, StilVeKonumGeriGelir) {
   const KapatmaDurumu& d = GetParam();
   const auto k = seritAc();
   ASSERT_TRUE(pencere_win::ustte(h));
-  pencere_win::seritiKapat(h, d.stilKayitli ? std::optional(k.stiller) : std::nullopt,
-                           d.normalKayitli ? k.normal : std::nullopt);
+  seritiKapat(h, d.stilKayitli ? std::optional(k.stiller) : std::nullopt, d.normalKayitli ? k.normal : std::nullopt);
   mesajlariIsle();
   if (d.stilKayitli) {
     EXPECT_EQ(stil(h), ilkStil);
@@ -284,26 +370,26 @@ TEST_P(OncekiGorunum, KodVeDonus) {
   ASSERT_NE(diger, nullptr);
   d.hazirla(h, diger);
   mesajlariIsle();
-  const int kod = pencere_win::gorunum(h);
+  const int kod = gorunum(h);
   EXPECT_EQ(kod, d.kod);
 
   // A session: brought forward, the strip and back.
-  pencere_win::oneGetir(h, false);
+  oneGetir(h, false);
   const auto k = seritAc();
-  pencere_win::seritiKapat(h, k.stiller, k.normal);
+  seritiKapat(h, k.stiller, k.normal);
   mesajlariIsle();
   ASSERT_TRUE(pencere_win::gorunur(h));
-  if (kod == pencere_win::arkada) SetForegroundWindow(h);
-  pencere_win::gorunumeDon(h, kod);
+  if (kod == arkada) SetForegroundWindow(h);
+  gorunumeDon(h, kod);
   mesajlariIsle();
 
   switch (kod) {
-    case pencere_win::gizli: EXPECT_FALSE(IsWindowVisible(h)); break;
-    case pencere_win::kucultulmus:
+    case gizli: EXPECT_FALSE(IsWindowVisible(h)); break;
+    case kucultulmus:
       EXPECT_TRUE(IsWindowVisible(h));
       EXPECT_TRUE(IsIconic(h));
       break;
-    case pencere_win::arkada:
+    case arkada:
       EXPECT_TRUE(pencere_win::gorunur(h));
       EXPECT_TRUE(ustunde(diger, h));
       break;
@@ -320,11 +406,10 @@ TEST_P(OncekiGorunum, KodVeDonus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tablo, OncekiGorunum,
-    testing::Values(GorunumDurumu{"gizli", [](HWND h, HWND) { ShowWindow(h, SW_HIDE); }, pencere_win::gizli},
-                    GorunumDurumu{"kucultulmus", [](HWND h, HWND) { ShowWindow(h, SW_MINIMIZE); },
-                                  pencere_win::kucultulmus},
-                    GorunumDurumu{"arkada", [](HWND, HWND d) { SetForegroundWindow(d); }, pencere_win::arkada},
-                    GorunumDurumu{"onde", [](HWND h, HWND) { SetForegroundWindow(h); }, pencere_win::onde}),
+    testing::Values(GorunumDurumu{"gizli", [](HWND h, HWND) { ShowWindow(h, SW_HIDE); }, gizli},
+                    GorunumDurumu{"kucultulmus", [](HWND h, HWND) { ShowWindow(h, SW_MINIMIZE); }, kucultulmus},
+                    GorunumDurumu{"arkada", [](HWND, HWND d) { SetForegroundWindow(d); }, arkada},
+                    GorunumDurumu{"onde", [](HWND h, HWND) { SetForegroundWindow(h); }, onde}),
     [](const testing::TestParamInfo<GorunumDurumu>& i) { return std::string(i.param.ad); });
 
 struct OneGetirmeDurumu {
@@ -345,7 +430,7 @@ TEST_P(OneGetirme, GosterirVeUsteAlir) {
   SetForegroundWindow(diger);
   ShowWindow(h, d.baslangic);
   mesajlariIsle();
-  EXPECT_EQ(pencere_win::oneGetir(h, d.seritte), d.gizliYaDaKucuktu);
+  EXPECT_EQ(oneGetir(h, d.seritte), d.gizliYaDaKucuktu);
   mesajlariIsle();
   EXPECT_TRUE(pencere_win::gorunur(h));
   EXPECT_EQ(dis(h), once);
@@ -417,10 +502,11 @@ TEST_P(TamEkran, AcKapaGidisDonus) {
   const LONG_PTR onceStil = stil(h);
   const RECT onceKonum = dis(h);
 
-  const auto k = pencere_win::tamEkranAc(h);
+  const auto k = tamEkranAc(h);
   mesajlariIsle();
   EXPECT_EQ(k.buyutulmus, buyuktu);
-  EXPECT_EQ(k.konum, kIlkKonum);
+  ASSERT_TRUE(k.konum.has_value());
+  EXPECT_EQ(*k.konum, kIlkKonum);
   EXPECT_EQ(k.stiller.stil, onceStil & ~LONG_PTR(WS_MAXIMIZE));
   EXPECT_EQ(stil(h) & (WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME), WS_POPUP | WS_VISIBLE);
   MONITORINFO mi{};
@@ -429,7 +515,7 @@ TEST_P(TamEkran, AcKapaGidisDonus) {
   EXPECT_EQ(dis(h), mi.rcMonitor);
   EXPECT_FALSE(IsZoomed(h));
 
-  pencere_win::tamEkranKapat(h, k);
+  tamEkranKapat(h, k);
   mesajlariIsle();
   EXPECT_EQ(stil(h), onceStil);
   EXPECT_EQ(ekStil(h), ilkEkStil);
@@ -448,10 +534,36 @@ INSTANTIATE_TEST_SUITE_P(Tablo, TamEkran,
 
 TEST_F(PencereWin, KayitsizTamEkranKapatmaYerindeBirakir) {
   SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  pencere_win::tamEkranKapat(h, std::nullopt);
+  tamEkranKapat(h, std::nullopt);
   mesajlariIsle();
   EXPECT_EQ(stil(h) & (WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_POPUP), LONG_PTR(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
   EXPECT_EQ(dis(h), kIlkKonum);
+}
+
+TEST_F(PencereWin, HalVeGorevCubugu) {
+  pencere_win::Hal d = pencere_win::hal(h);
+  EXPECT_TRUE(d.gorunur);
+  EXPECT_FALSE(d.kucuk);
+  EXPECT_FALSE(d.buyuk);
+  EXPECT_FALSE(d.ustte);
+  EXPECT_FALSE(d.popup);
+  EXPECT_TRUE(d.gorevCubugunda);
+
+  ShowWindow(h, SW_MAXIMIZE);
+  mesajlariIsle();
+  EXPECT_TRUE(pencere_win::hal(h).buyuk);
+  pencere_win::normaleDon(h);
+  mesajlariIsle();
+  EXPECT_FALSE(pencere_win::hal(h).buyuk);
+  EXPECT_EQ(dis(h), kIlkKonum);
+
+  pencere_win::gorevCubugundanCikar(h);
+  EXPECT_TRUE(ekStil(h) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(pencere_win::hal(h).gorevCubugunda);
+  // After full screen the default keeps the extended style; after the strip it has none.
+  EXPECT_EQ(pencere_win::varsayilanStiller(h, pencere_win::Varsayilan::tamEkrandan).ekStil, ekStil(h));
+  EXPECT_EQ(pencere_win::varsayilanStiller(h, pencere_win::Varsayilan::tamEkrandan).stil, LONG_PTR(WS_OVERLAPPEDWINDOW));
+  EXPECT_EQ(pencere_win::varsayilanStiller(h, pencere_win::Varsayilan::seritten).ekStil, 0);
 }
 
 }  // namespace

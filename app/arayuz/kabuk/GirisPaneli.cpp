@@ -2,7 +2,7 @@
 
 #include "arayuz/GoogleLogosu.h"
 #include "arayuz/ZelvanoTema.h"
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/SimgeGorunumu.h"
 #include "cekirdek/HataKancalari.h"
 #include "dil/Dil.h"
 #include "hesap/HesapServisi.h"
@@ -63,15 +63,15 @@ class Tanitim : public QWidget {
     baslik->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700; background: transparent;"));
     d->addWidget(baslik);
     d->addSpacing(4);
-    const std::pair<KSimge, QString> satirlar[] = {
-        {KSimge::ekranPaylas, t("Cihazlarınıza her yerden tek tıkla bağlanın")},
-        {KSimge::kisiler, t("Adres defteriniz ve favorileriniz her bilgisayarda aynı")},
-        {KSimge::onay, t("Planınızın hakları bu bilgisayarda da geçerli olur")},
+    const std::pair<Simge, QString> satirlar[] = {
+        {Simge::ekranPaylasimiCizgi, t("Cihazlarınıza her yerden tek tıkla bağlanın")},
+        {Simge::kisiler, t("Adres defteriniz ve favorileriniz her bilgisayarda aynı")},
+        {Simge::onay, t("Planınızın hakları bu bilgisayarda da geçerli olur")},
     };
     for (const auto& [simge, metin] : satirlar) {
       auto* satir = new QHBoxLayout;
       satir->setSpacing(10);
-      satir->addWidget(new KSimgeGorunumu(simge, 18, Qt::white, this), 0, Qt::AlignTop);
+      satir->addWidget(new SimgeGorunumu(simge, 18, Qt::white, this), 0, Qt::AlignTop);
       auto* e = new QLabel(metin, this);
       e->setWordWrap(true);
       e->setStyleSheet(QStringLiteral("color: white; font-size: 13px; background: transparent;"));
@@ -166,7 +166,7 @@ QWidget* GirisPaneli::_bekleme() {
   auto* satir = new QHBoxLayout;
   satir->setSpacing(10);
   satir->addStretch(1);
-  auto* yeniden = new QPushButton(KabukSimgeleri::ikon(KSimge::disAc, 16, QColor(ZelvanoTema::marka)), t("Tarayıcıyı yeniden aç"), w);
+  auto* yeniden = new QPushButton(Simgeler::ikon(Simge::disAc, 16, QColor(ZelvanoTema::marka)), t("Tarayıcıyı yeniden aç"), w);
   yeniden->setObjectName(QStringLiteral("yenidenAc"));
   yeniden->setProperty("rol", "cerceveli");
   connect(yeniden, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda([](HesapServisi* h) -> QCoro::Task<void> { co_await h->tarayiciyiYenidenAc(); }(&_hesap)); });
@@ -290,23 +290,23 @@ void GirisPaneli::_kur() {
     _eposta = new QLineEdit(_epostaMetni, form);
     _eposta->setObjectName(QStringLiteral("eposta"));
     _eposta->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    _eposta->addAction(KabukSimgeleri::ikon(KSimge::posta, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
+    _eposta->addAction(Simgeler::ikon(Simge::posta, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
     _eposta->setFixedHeight(36);
     connect(_eposta, &QLineEdit::textChanged, this, [this](const QString& m) { _epostaMetni = m; });
     _sifre = new QLineEdit(_sifreMetni, form);
     _sifre->setObjectName(QStringLiteral("sifre"));
     _sifre->setEchoMode(_sifreGizli ? QLineEdit::Password : QLineEdit::Normal);
-    _sifre->addAction(KabukSimgeleri::ikon(KSimge::kilit, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
+    _sifre->addAction(Simgeler::ikon(Simge::kilit, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
     _sifre->setFixedHeight(36);
     QAction* goster = _sifre->addAction(
-        KabukSimgeleri::ikon(_sifreGizli ? KSimge::goz : KSimge::gozKapali, 18, QColor(ZelvanoTema::gri)),
+        Simgeler::ikon(_sifreGizli ? Simge::gozCizgi : Simge::gozKapali, 18, QColor(ZelvanoTema::gri)),
         QLineEdit::TrailingPosition);
     goster->setObjectName(QStringLiteral("sifreGoster"));
     goster->setToolTip(_sifreGizli ? t("Şifreyi göster") : t("Şifreyi gizle"));
     connect(goster, &QAction::triggered, this, [this, goster] {
       _sifreGizli = !_sifreGizli;
       _sifre->setEchoMode(_sifreGizli ? QLineEdit::Password : QLineEdit::Normal);
-      goster->setIcon(KabukSimgeleri::ikon(_sifreGizli ? KSimge::goz : KSimge::gozKapali, 18, QColor(ZelvanoTema::gri)));
+      goster->setIcon(Simgeler::ikon(_sifreGizli ? Simge::gozCizgi : Simge::gozKapali, 18, QColor(ZelvanoTema::gri)));
       goster->setToolTip(_sifreGizli ? t("Şifreyi göster") : t("Şifreyi gizle"));
     });
     connect(_sifre, &QLineEdit::textChanged, this, [this](const QString& m) { _sifreMetni = m; });

@@ -1,5 +1,6 @@
 #include "arayuz/kabuk/KabukParcalari.h"
 
+#include "arayuz/SimgeGorunumu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "arayuz/kabuk/UygulamaKabugu.h"
 #include "dil/Dil.h"
@@ -78,7 +79,7 @@ namespace {
 
 class PencereSekmesi : public QAbstractButton {
  public:
-  PencereSekmesi(KSimge simge, QWidget* ust) : QAbstractButton(ust), _simge(simge) {
+  PencereSekmesi(Simge simge, QWidget* ust) : QAbstractButton(ust), _simge(simge) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFixedHeight(36);
@@ -112,7 +113,7 @@ class PencereSekmesi : public QAbstractButton {
     const bool sag = layoutDirection() == Qt::RightToLeft;
     const QColor renk = _etkin ? r.yuzeyUstu : r.yuzeyUstuVaryant;
     const int x = sag ? width() - 14 - 16 : 14;
-    KabukSimgeleri::ciz(p, QRectF(x, 10, 16, 16), _simge, _etkin ? r.birincil : renk);
+    Simgeler::ciz(p, QRectF(x, 10, 16, 16), _simge, _etkin ? r.birincil : renk);
     QFont f = font();
     f.setPixelSize(13);
     f.setBold(_etkin);
@@ -127,7 +128,7 @@ class PencereSekmesi : public QAbstractButton {
   }
 
  private:
-  KSimge _simge;
+  Simge _simge;
   bool _etkin = false;
   int _sagPay = 0;
 };
@@ -140,16 +141,16 @@ SekmeSeridi::SekmeSeridi(std::function<void(bool)> sec, std::function<void()> ka
   auto* satir = new QHBoxLayout(this);
   satir->setContentsMargins(8, 0, 8, 0);
   satir->setSpacing(2);
-  auto* ev = new PencereSekmesi(KSimge::ev, this);
+  auto* ev = new PencereSekmesi(Simge::ev, this);
   ev->setObjectName(QStringLiteral("evSekmesi"));
-  auto* uzak = new PencereSekmesi(KSimge::masaustu, this);
+  auto* uzak = new PencereSekmesi(Simge::ekran, this);
   uzak->setObjectName(QStringLiteral("uzakSekmesi"));
   _ev = ev;
   _uzak = uzak;
   _kapat = new QToolButton(uzak);
   _kapat->setObjectName(QStringLiteral("baglantiyiBitir"));
   _kapat->setToolTip(t("Bağlantıyı bitir"));
-  _kapat->setIcon(KabukSimgeleri::ikon(KSimge::kapat, 14, QColor(ZelvanoTema::gri)));
+  _kapat->setIcon(Simgeler::ikon(Simge::kapat, 14, QColor(ZelvanoTema::gri)));
   _kapat->setIconSize(QSize(14, 14));
   _kapat->setFixedSize(22, 22);
   _kapat->setStyleSheet(QStringLiteral("QToolButton { min-height: 0; padding: 0; border-radius: 11px; }"));
@@ -178,7 +179,7 @@ void SekmeSeridi::paintEvent(QPaintEvent*) {
 
 // --- page tabs
 
-Sekme::Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust)
+Sekme::Sekme(Simge simge, const QString& etiket, int sayi, bool secili, QWidget* ust)
     : QAbstractButton(ust), _simge(simge), _sayi(sayi), _secili(secili) {
   setText(etiket);
   setCursor(Qt::PointingHandCursor);
@@ -219,7 +220,7 @@ void Sekme::paintEvent(QPaintEvent*) {
   const QColor renk = _secili ? r.birincil : (underMouse() ? r.yuzeyUstu : r.govde);
   const auto x = [&](qreal bas, qreal gen) { return sag ? width() - bas - gen : bas; };
   const qreal orta = (height() - 3) / 2.0;
-  KabukSimgeleri::ciz(p, QRectF(x(0, 17), orta - 8.5, 17, 17), _simge, _secili ? r.birincil : QColor(ZelvanoTema::gri));
+  Simgeler::ciz(p, QRectF(x(0, 17), orta - 8.5, 17, 17), _simge, _secili ? r.birincil : QColor(ZelvanoTema::gri));
   p.setFont(_yazi());
   p.setPen(renk);
   const int metinGen = QFontMetrics(_yazi()).horizontalAdvance(text());
@@ -279,7 +280,7 @@ Sekmeler::Sekmeler(QList<Tanim> kayanlar, std::optional<std::function<void()>> y
     _yenile = new QToolButton(this);
     _yenile->setObjectName(QStringLiteral("yenile"));
     _yenile->setToolTip(t("Yenile"));
-    _yenile->setIcon(KabukSimgeleri::ikon(KSimge::yenile, 17, QColor(ZelvanoTema::gri)));
+    _yenile->setIcon(Simgeler::ikon(Simge::yenile, 17, QColor(ZelvanoTema::gri)));
     _yenile->setIconSize(QSize(17, 17));
     _yenile->setFixedSize(30, 30);
     _yenile->setStyleSheet(QStringLiteral("QToolButton { min-height: 0; padding: 0; }"));
@@ -396,7 +397,7 @@ void HesapDugmesi::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x(44, gen), ust + fm.height(), gen, QFontMetrics(k).height()),
                Qt::AlignVCenter | Qt::AlignLeading, QFontMetrics(k).elidedText(plan, Qt::ElideRight, gen));
   }
-  KabukSimgeleri::ciz(p, QRectF(x(44 + gen + 6, 12), (height() - 12) / 2.0, 12, 12), KSimge::asagi,
+  Simgeler::ciz(p, QRectF(x(44 + gen + 6, 12), (height() - 12) / 2.0, 12, 12), Simge::asagi,
                       QColor(ZelvanoTema::gri));
 }
 
@@ -440,7 +441,7 @@ Bos::Bos(const QString& metin, QWidget* ust) : QWidget(ust) {
   auto* dikey = new QVBoxLayout(this);
   dikey->setContentsMargins(0, 30, 0, 30);
   dikey->setSpacing(12);
-  auto* simge = new KSimgeGorunumu(KSimge::cihazlar, 48, ZelvanoTema::renkler().cerceve, this);
+  auto* simge = new SimgeGorunumu(Simge::cihazlar, 48, ZelvanoTema::renkler().cerceve, this);
   dikey->addWidget(simge, 0, Qt::AlignHCenter);
   _metin = new QLabel(metin, this);
   _metin->setObjectName(QStringLiteral("bosMetni"));

@@ -2,7 +2,7 @@
 // Building blocks of the shell: the window tab strip, the page tabs, the
 // account button, the card grid, the empty state, the remote number field's
 // filter and the centring in the remaining height.
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/Simgeler.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -69,7 +69,7 @@ class SekmeSeridi : public QWidget {
 class Sekme : public QAbstractButton {
   Q_OBJECT
  public:
-  Sekme(KSimge simge, const QString& etiket, int sayi, bool secili, QWidget* ust = nullptr);
+  Sekme(Simge simge, const QString& etiket, int sayi, bool secili, QWidget* ust = nullptr);
   int sayi() const { return _sayi; }
   bool secili() const { return _secili; }
   QSize sizeHint() const override;
@@ -79,7 +79,7 @@ class Sekme : public QAbstractButton {
 
  private:
   QFont _yazi() const;
-  KSimge _simge;
+  Simge _simge;
   int _sayi;
   bool _secili;
 };
@@ -90,7 +90,7 @@ class Sekmeler : public QWidget {
  public:
   struct Tanim {
     int sayfa;
-    KSimge simge;
+    Simge simge;
     QString etiket;
     int sayi;
   };

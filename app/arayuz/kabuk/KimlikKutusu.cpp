@@ -3,7 +3,7 @@
 #include "arayuz/Bildirim.h"
 #include "arayuz/SiganDeger.h"
 #include "arayuz/ZelvanoTema.h"
-#include "arayuz/kabuk/KabukSimgeleri.h"
+#include "arayuz/Simgeler.h"
 #include "dil/Dil.h"
 #include "goruntuleyici/SonBaglanilanlar.h"
 #include "host/HostServisi.h"
@@ -72,8 +72,8 @@ void KimlikKutusu::_duzenKur() {
   _numara->setObjectName(QStringLiteral("cihazNo"));
   _parola = new SiganDeger(22, 700, 2, icerik);
   _parola->setObjectName(QStringLiteral("parola"));
-  _numaraKopyala = KabukSimgeleri::simgeDugmesi(KSimge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), icerik);
-  _yeniParola = KabukSimgeleri::simgeDugmesi(KSimge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), icerik);
+  _numaraKopyala = Simgeler::dugme(Simge::kopyala, t("Numarayı kopyala"), QStringLiteral("numaraKopyala"), icerik);
+  _yeniParola = Simgeler::dugme(Simge::yenile, t("Yeni parola üret"), QStringLiteral("yeniParola"), icerik);
   connect(_numaraKopyala, &QPushButton::clicked, this, [this] {
     if (!_host.cihazNo) return;
     QGuiApplication::clipboard()->setText(*_host.cihazNo);

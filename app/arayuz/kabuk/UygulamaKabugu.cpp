@@ -4,6 +4,7 @@
 #include "arayuz/BuCihazKarti.h"
 #include "arayuz/DilSecici.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
+#include "arayuz/SimgeGorunumu.h"
 #include "arayuz/ZelvanoTema.h"
 #include "arayuz/kabuk/GirisPaneli.h"
 #include "arayuz/kabuk/KabukParcalari.h"
@@ -81,7 +82,7 @@ class UrunIsareti : public QWidget {
     QPainterPath yol;
     yol.addRoundedRect(QRectF(rect()), 8, 8);
     p.fillPath(yol, QColor(ZelvanoTema::marka));
-    KabukSimgeleri::ciz(p, QRectF(6, 6, 20, 20), KSimge::sinyal, Qt::white);
+    Simgeler::ciz(p, QRectF(6, 6, 20, 20), Simge::sinyal, Qt::white);
   }
 };
 
@@ -422,18 +423,18 @@ QList<UygulamaKabugu::SonOge> UygulamaKabugu::_sonlar() const {
 QList<KartEylemi> UygulamaKabugu::_kartEylemleri(const QString& numara) {
   QPointer<UygulamaKabugu> ben(this);
   QList<KartEylemi> l;
-  l << KartEylemi{t("Bağlan"), KSimge::ileri, [ben, numara] { if (ben) ben->_baglan(numara); }, false};
-  l << KartEylemi{t("Numarayı kopyala"), KSimge::kopyala, [numara] { QGuiApplication::clipboard()->setText(numara); }, false};
+  l << KartEylemi{t("Bağlan"), Simge::ileri, [ben, numara] { if (ben) ben->_baglan(numara); }, false};
+  l << KartEylemi{t("Numarayı kopyala"), Simge::kopyala, [numara] { QGuiApplication::clipboard()->setText(numara); }, false};
   if (_girisli()) {
     const auto kayit = _hesap().adresKaydi(numara);
     if (!kayit) {
-      l << KartEylemi{t("Adres defterine ekle"), KSimge::kisiEkle,
+      l << KartEylemi{t("Adres defterine ekle"), Simge::kisiEkle,
                       [ben, numara] { if (ben) ben->_adresFormuAc({numara, std::nullopt}); }, false};
     } else {
       const AdresKaydi k = *kayit;
-      l << KartEylemi{t("Düzenle"), KSimge::kalem, [ben, k] { if (ben) ben->_adresFormuAc({std::nullopt, k}); }, false};
+      l << KartEylemi{t("Düzenle"), Simge::kalem, [ben, k] { if (ben) ben->_adresFormuAc({std::nullopt, k}); }, false};
       HesapServisi* h = &_hesap();
-      l << KartEylemi{t("Adres defterinden sil"), KSimge::cop,
+      l << KartEylemi{t("Adres defterinden sil"), Simge::cop,
                       [ben, h, id = k.id] {
                         HataKancalari::arkaplanda([](QPointer<UygulamaKabugu> ben, HesapServisi* h, qint64 id) -> QCoro::Task<void> {
                           const std::optional<QString> hata = co_await h->adresSil(id);
@@ -490,7 +491,7 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
   _numaraAlani->setObjectName(QStringLiteral("uzakNumara"));
   _numaraAlani->setPlaceholderText(t("Uzak cihaz numarası"));
   _numaraAlani->setValidator(new NumaraSuzgeci(_numaraAlani));
-  _numaraAlani->addAction(KabukSimgeleri::ikon(KSimge::ekranPaylas, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
+  _numaraAlani->addAction(Simgeler::ikon(Simge::ekranPaylasimiCizgi, 18, QColor(ZelvanoTema::gri)), QLineEdit::LeadingPosition);
   _numaraAlani->setFixedHeight(36);
   _numaraAlani->setStyleSheet(QStringLiteral("QLineEdit { font-size: 14px; }"));
   if (NumaraTaslagi& taslak = numaraTaslagi(); taslak.sahip == &_goruntuleyici) _numaraAlani->setText(taslak.metin);
@@ -504,7 +505,7 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
   auto* baglan = new QPushButton(t("Bağlan"), alan);
   baglan->setObjectName(QStringLiteral("baglanDugmesi"));
   baglan->setProperty("rol", "dolu");
-  baglan->setIcon(KabukSimgeleri::ikon(KSimge::ileri, 16, Qt::white, layoutDirection()));
+  baglan->setIcon(Simgeler::ikon(Simge::ileri, 16, Qt::white, layoutDirection()));
   baglan->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
   baglan->setFixedHeight(36);
   baglan->setCursor(Qt::PointingHandCursor);
@@ -536,11 +537,11 @@ QWidget* UygulamaKabugu::_ustCubukKur() {
     baslik->setFont(f);
     baslik->setEnabled(false);
     menu->addSeparator();
-    menu->addAction(KabukSimgeleri::ikon(KSimge::yenile, 18, QColor(ZelvanoTema::gri)), t("Bilgileri yenile"), this,
+    menu->addAction(Simgeler::ikon(Simge::yenile, 18, QColor(ZelvanoTema::gri)), t("Bilgileri yenile"), this,
                     [this] { HataKancalari::arkaplanda(_hesap().tazele()); });
-    menu->addAction(KabukSimgeleri::ikon(KSimge::disAc, 18, QColor(ZelvanoTema::gri)), t("Portalı aç"), this,
+    menu->addAction(Simgeler::ikon(Simge::disAc, 18, QColor(ZelvanoTema::gri)), t("Portalı aç"), this,
                     [this] { QDesktopServices::openUrl(QUrl(_hesap().sunucu + QStringLiteral("/portal"))); });
-    menu->addAction(KabukSimgeleri::ikon(KSimge::giris, 18, QColor(ZelvanoTema::gri), layoutDirection()), t("Çıkış yap"), this,
+    menu->addAction(Simgeler::ikon(Simge::giris, 18, QColor(ZelvanoTema::gri), layoutDirection()), t("Çıkış yap"), this,
                     [this] { HataKancalari::arkaplanda(_hesap().cikisYap()); });
   });
   satir->addWidget(_hesapDugmesi);
@@ -565,7 +566,7 @@ QWidget* UygulamaKabugu::_hizliDestekBilgisi() {
   auto* satir = new QHBoxLayout(kart);
   satir->setContentsMargins(16, 14, 16, 14);
   satir->setSpacing(12);
-  satir->addWidget(new KSimgeGorunumu(KSimge::simsek, 22, QColor(0xFFE0A800), kart), 0, Qt::AlignTop);
+  satir->addWidget(new SimgeGorunumu(Simge::simsek, 22, QColor(0xFFE0A800), kart), 0, Qt::AlignTop);
   auto* sutun = new QVBoxLayout;
   sutun->setSpacing(4);
   auto* baslik = new QLabel(t("Yönetici gerektirmeyen sürüm"), kart);
@@ -593,16 +594,16 @@ void UygulamaKabugu::_sekmeleriYenile() {
   const HesapServisi& h = _hesap();
   const Sayfa gorunen = _gorunenSayfa();
   QList<Sekmeler::Tanim> kayanlar;
-  if (!girisli) kayanlar << Sekmeler::Tanim{int(Sayfa::giris), KSimge::giris, t("Oturum aç"), 0};
-  kayanlar << Sekmeler::Tanim{int(Sayfa::son), KSimge::saat, t("Son oturumlar"), int(_sonlar().size())};
-  kayanlar << Sekmeler::Tanim{int(Sayfa::favori), KSimge::yildizBos, t("Favoriler"), int(_favoriler().size())};
+  if (!girisli) kayanlar << Sekmeler::Tanim{int(Sayfa::giris), Simge::giris, t("Oturum aç"), 0};
+  kayanlar << Sekmeler::Tanim{int(Sayfa::son), Simge::saat, t("Son oturumlar"), int(_sonlar().size())};
+  kayanlar << Sekmeler::Tanim{int(Sayfa::favori), Simge::yildizBos, t("Favoriler"), int(_favoriler().size())};
   if (girisli) {
-    kayanlar << Sekmeler::Tanim{int(Sayfa::cihaz), KSimge::cihazlar, t("Cihazlarım"), int(h.cihazlar.size())};
-    kayanlar << Sekmeler::Tanim{int(Sayfa::adres), KSimge::kisiler, t("Adres defteri"), int(h.adresDefteri.size())};
+    kayanlar << Sekmeler::Tanim{int(Sayfa::cihaz), Simge::cihazlar, t("Cihazlarım"), int(h.cihazlar.size())};
+    kayanlar << Sekmeler::Tanim{int(Sayfa::adres), Simge::kisiler, t("Adres defteri"), int(h.adresDefteri.size())};
   }
   std::optional<std::function<void()>> yenile;
   if (girisli && !h.yukleniyor) yenile = [this] { HataKancalari::arkaplanda(_hesap().tazele()); };
-  auto* yeni = new Sekmeler(kayanlar, yenile, Sekmeler::Tanim{int(Sayfa::ayarlar), KSimge::ayarlar, t("Ayarlar"), 0},
+  auto* yeni = new Sekmeler(kayanlar, yenile, Sekmeler::Tanim{int(Sayfa::ayarlar), Simge::ayarlar, t("Ayarlar"), 0},
                              int(gorunen), [this](int s) { sayfaSec(Sayfa(s)); });
   auto* yer = _kaydirma->widget()->findChild<QWidget*>(QStringLiteral("sekmeYeri"));
   if (_sekmeler) {

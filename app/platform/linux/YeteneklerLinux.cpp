@@ -1,4 +1,5 @@
 #include "platform/Yetenekler.h"
+#include "platform/Yukseltme.h"
 
 Yetenekler Yetenekler::platformKaydi() {
   Yetenekler y;
@@ -7,7 +8,8 @@ Yetenekler Yetenekler::platformKaydi() {
   y.kontrol = true;
   y.lazer = false;
   y.dosya = true;
-  y.yukseltme = false;  // no restart with administrator rights on this platform
+  // A restart as root needs pkexec.
+  y.yukseltme = Yukseltme::platform()->yukseltebilir();
   y.kisitsizDestegi = true;
   y.guncellemeDestegi = true;
   return y;

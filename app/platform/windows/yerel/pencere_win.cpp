@@ -12,74 +12,18 @@ LONG_PTR ekStil(HWND h) { return GetWindowLongPtrW(h, GWL_EXSTYLE); }
 
 }  // namespace
 
-SeritKaydi seritStiliniUygula(HWND h) {
-  SeritKaydi k;
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof(wp);
-  if (GetWindowPlacement(h, &wp)) k.normal = wp.rcNormalPosition;
-  k.stiller = {stil(h) & ~LONG_PTR(WS_MINIMIZE | WS_MAXIMIZE), ekStil(h)};
-  if (IsZoomed(h) || IsIconic(h)) ShowWindow(h, SW_RESTORE);
-  SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  SetWindowLongPtrW(h, GWL_EXSTYLE, k.stiller.ekStil | WS_EX_TOOLWINDOW);
-  return k;
-}
+// ---- what the window is like now
 
-bool seritiYerlestir(HWND h, const RECT& r) {
-  return SetWindowPos(h, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                      SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
-Koruma seritiKoru(HWND h) {
-  if (!(stil(h) & WS_POPUP)) return Koruma::yenidenAc;
-  const bool kucuk = IsIconic(h);
-  const bool gizliYaDaKucuk = kucuk || !IsWindowVisible(h);
-  // A minimized strip comes back at its own rectangle: the strip is its restored placement.
-  if (gizliYaDaKucuk) ShowWindow(h, kucuk ? SW_SHOWNOACTIVATE : SW_SHOWNA);
-  if (!gizliYaDaKucuk && ustte(h)) return Koruma::degismedi;
-  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  return Koruma::duzeltildi;
-}
-
-void seritiKapat(HWND h, const std::optional<Stiller>& kayitli, const std::optional<RECT>& normal) {
-  SetWindowLongPtrW(h, GWL_STYLE, (kayitli ? kayitli->stil : LONG_PTR(WS_CAPTION | WS_SYSMENU)) | WS_VISIBLE);
-  SetWindowLongPtrW(h, GWL_EXSTYLE, kayitli ? kayitli->ekStil : 0);
-  if (normal) {
-    const RECT& n = *normal;
-    SetWindowPos(h, HWND_NOTOPMOST, n.left, n.top, n.right - n.left, n.bottom - n.top,
-                 SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  } else {
-    const double o = olcek(h);
-    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, int(std::lround(700 * o)), int(std::lround(560 * o)),
-                 SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  }
-}
-
-int gorunum(HWND h) {
-  if (!IsWindowVisible(h)) return gizli;
-  if (IsIconic(h)) return kucultulmus;
-  return GetForegroundWindow() == h ? onde : arkada;
-}
-
-void gorunumeDon(HWND h, int kod) {
-  switch (kod) {
-    case arkada: SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); break;
-    case kucultulmus: ShowWindow(h, SW_SHOWMINNOACTIVE); break;
-    case gizli: ShowWindow(h, SW_HIDE); break;
-    default: break;
-  }
-}
-
-bool oneGetir(HWND h, bool seritte) {
-  const bool kucuk = IsIconic(h);
-  const bool gizliYaDaKucuk = kucuk || !IsWindowVisible(h);
-  ShowWindow(h, kucuk ? SW_RESTORE : SW_SHOW);
-  if (!seritte) {
-    // Topmost and back: raises it above the others even when this process is not in front.
-    SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(h);
-  }
-  return gizliYaDaKucuk;
+Hal hal(HWND h) {
+  Hal d;
+  d.gorunur = IsWindowVisible(h);
+  d.kucuk = IsIconic(h);
+  d.buyuk = IsZoomed(h);
+  d.onPlanda = GetForegroundWindow() == h;
+  d.ustte = ustte(h);
+  d.popup = (stil(h) & WS_POPUP) != 0;
+  d.gorevCubugunda = (ekStil(h) & WS_EX_TOOLWINDOW) == 0;
+  return d;
 }
 
 bool gorunur(HWND h) { return IsWindowVisible(h) && !IsIconic(h); }
@@ -104,6 +48,13 @@ std::optional<RECT> dikdortgen(HWND h) {
   return r;
 }
 
+std::optional<RECT> normalDikdortgen(HWND h) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
+  if (!GetWindowPlacement(h, &wp)) return std::nullopt;
+  return wp.rcNormalPosition;
+}
+
 std::optional<int> cerceveYuksekligi(HWND h) {
   RECT dis{}, ic{};
   if (!GetWindowRect(h, &dis) || !GetClientRect(h, &ic)) return std::nullopt;
@@ -124,6 +75,48 @@ double olcek(HWND h) {
   return dpi ? dpi / 96.0 : 1.0;
 }
 
+Stiller stiller(HWND h) { return {stil(h) & ~LONG_PTR(WS_MINIMIZE | WS_MAXIMIZE), ekStil(h)}; }
+
+Stiller varsayilanStiller(HWND h, Varsayilan v) {
+  if (v == Varsayilan::seritten) return {LONG_PTR(WS_CAPTION | WS_SYSMENU), 0};
+  return {LONG_PTR(WS_OVERLAPPEDWINDOW), ekStil(h)};
+}
+
+// ---- what is done to it
+
+void normaleDon(HWND h) { ShowWindow(h, SW_RESTORE); }
+
+void seritStiliVer(HWND h, const Stiller& onceki) {
+  SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  SetWindowLongPtrW(h, GWL_EXSTYLE, onceki.ekStil | WS_EX_TOOLWINDOW);
+}
+
+void stilVer(HWND h, const Stiller& s) {
+  SetWindowLongPtrW(h, GWL_STYLE, s.stil | WS_VISIBLE);
+  SetWindowLongPtrW(h, GWL_EXSTYLE, s.ekStil);
+}
+
+bool seritiYerlestir(HWND h, const RECT& r) {
+  return SetWindowPos(h, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void gorevCubugundanCikar(HWND h) { SetWindowLongPtrW(h, GWL_EXSTYLE, ekStil(h) | WS_EX_TOOLWINDOW); }
+
+void usteAl(HWND h) { SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+
+void etkinlestirmedenGoster(HWND h) {
+  // A minimized strip comes back at its own rectangle: the strip is its restored placement.
+  ShowWindow(h, IsIconic(h) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+}
+
+void normalPencereyeYerlestir(HWND h, const std::optional<POINT>& yer, SIZE boyut) {
+  if (yer)
+    SetWindowPos(h, HWND_NOTOPMOST, yer->x, yer->y, boyut.cx, boyut.cy, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, boyut.cx, boyut.cy, SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 bool tasi(HWND h, POINT yer) {
   return SetWindowPos(h, nullptr, yer.x, yer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -131,6 +124,38 @@ bool tasi(HWND h, POINT yer) {
 bool yerlestir(HWND h, const RECT& r) {
   return SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void goster(HWND h) { ShowWindow(h, IsIconic(h) ? SW_RESTORE : SW_SHOW); }
+
+void oneAl(HWND h) {
+  // Topmost and back: raises it above the others even when this process is not in front.
+  SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(h);
+}
+
+void altaIndir(HWND h) { SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+void kucult(HWND h) { ShowWindow(h, SW_SHOWMINNOACTIVE); }
+void gizle(HWND h) { ShowWindow(h, SW_HIDE); }
+
+void tamEkranaGec(HWND h) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
+  SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  const RECT& m = mi.rcMonitor;
+  SetWindowPos(h, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top, SWP_FRAMECHANGED);
+}
+
+void yerlesimeDon(HWND h, const std::optional<RECT>& r) {
+  if (!r) {
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return;
+  }
+  SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void buyut(HWND h) { ShowWindow(h, SW_MAXIMIZE); }
 
 void icGorunumuOturt(HWND h) {
   HWND cocuk = GetWindow(h, GW_CHILD);
@@ -145,33 +170,6 @@ void yenidenCiz(HWND h, bool cerceve) {
   UINT bayrak = RDW_INVALIDATE | RDW_ALLCHILDREN;
   if (cerceve) bayrak |= RDW_FRAME | RDW_UPDATENOW;
   RedrawWindow(h, nullptr, nullptr, bayrak);
-}
-
-TamEkranKaydi tamEkranAc(HWND h) {
-  TamEkranKaydi k;
-  k.buyutulmus = IsZoomed(h);
-  if (k.buyutulmus || IsIconic(h)) ShowWindow(h, SW_RESTORE);
-  GetWindowRect(h, &k.konum);
-  k.stiller = {stil(h), ekStil(h)};
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
-  SetWindowLongPtrW(h, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-  const RECT& m = mi.rcMonitor;
-  SetWindowPos(h, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top, SWP_FRAMECHANGED);
-  return k;
-}
-
-void tamEkranKapat(HWND h, const std::optional<TamEkranKaydi>& k) {
-  SetWindowLongPtrW(h, GWL_STYLE, (k ? k->stiller.stil : LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_VISIBLE);
-  if (!k) {
-    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    return;
-  }
-  SetWindowLongPtrW(h, GWL_EXSTYLE, k->stiller.ekStil);
-  const RECT& r = k->konum;
-  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_FRAMECHANGED);
-  if (k->buyutulmus) ShowWindow(h, SW_MAXIMIZE);
 }
 
 }  // namespace pencere_win
