@@ -17,7 +17,11 @@ std::optional<nlohmann::ordered_json> oku(const QString& yol) {
 
 void baytYaz(const QString& yol, const QByteArray& veri) {
   QSaveFile f(yol);
-  if (!f.open(QIODevice::WriteOnly) || f.write(veri) != veri.size() || !f.commit()) {
+  // The program's own files (status with the current password, identity,
+  // history, favourites) are for this user only, whatever the umask.
+  const bool acik = f.open(QIODevice::WriteOnly);
+  if (acik) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (!acik || f.write(veri) != veri.size() || !f.commit()) {
     throw std::runtime_error(("Dosya yazılamadı: " + yol + " (" + f.errorString() + ")").toStdString());
   }
 }

@@ -1,10 +1,12 @@
 #include "GeciciOrtam.h"
 #include "cekirdek/Ayarlar.h"
+#include "cekirdek/JsonDosya.h"
 #include "platform/Klasorler.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +17,25 @@ void dosyaYaz(const QString& yol, const QByteArray& icerik) {
   QFile f(yol);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(icerik);
+}
+
+// The status file holds the current password; every file of the program is
+// written for its user only, also when it replaces a looser one.
+TEST(JsonDosya, YalnizSahibineYazilir) {
+  GeciciOrtam ortam;
+  const QString yol = ortam.yol("durum.json");
+  const auto kip = [](const QString& y) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(y).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  const mode_t eski = ::umask(022);
+  JsonDosya::yaz(yol, nlohmann::ordered_json{{"parola", "1234"}});
+  EXPECT_EQ(kip(yol), 0600);
+  ::chmod(QFile::encodeName(yol).constData(), 0644);
+  JsonDosya::yaz(yol, nlohmann::ordered_json{{"parola", "5678"}});
+  EXPECT_EQ(kip(yol), 0600);
+  ::umask(eski);
+  EXPECT_EQ(JsonDosya::oku(yol)->value("parola", ""), "5678");
 }
 
 TEST(Ayarlar, SecenekYokkenVarsayilanlar) {
