@@ -578,9 +578,18 @@ void HostServisi::seritKonumuAyarla(std::optional<SeritDikdortgeni> r) {
 QCoro::Task<void> HostServisi::yukselt() {
   if (_oturum) _oturum->yukseltmeIsteyen.reset();
   notifyListeners();
-  // Written before the start: the new copy may read it as soon as it runs.
-  co_await Yukseltme::parolayiDevret(ayarlar.veriKlasoru, parola);
-  const bool basladi = co_await Yukseltme::platform()->yoneticiOlarakBaslat(ayarlar.argumanlar);
+  if (_yukseltiliyor) co_return;
+  _yukseltiliyor = true;
+  bool basladi = false;
+  try {
+    // Written before the start: the new copy may read it as soon as it runs.
+    co_await Yukseltme::parolayiDevret(ayarlar.veriKlasoru, parola);
+    basladi = co_await Yukseltme::platform()->yoneticiOlarakBaslat(ayarlar.argumanlar);
+  } catch (...) {
+    _yukseltiliyor = false;
+    throw;
+  }
+  _yukseltiliyor = false;
   if (!basladi) {
     Yukseltme::devriSil(ayarlar.veriKlasoru);
     const QString metin = t("Yönetici izni verilmedi.");

@@ -171,5 +171,7 @@ class ZELVANO_API HostServisi : public QObject {
   bool _ayniOturum(const QString& kimlik) const;
   // The session whose clean-up is under way (its object is closing); empty otherwise.
   QString _temizlenen;
+  // A restart with administrator rights is under way: one prompt at a time.
+  bool _yukseltiliyor = false;
   Saat* _saat;
 };

@@ -6,6 +6,7 @@
 #include "ArayuzOrtami.h"
 #include "SahtePkexec.h"
 #include "arayuz/OturumSeridi.h"
+#include "cekirdek/HataKancalari.h"
 #include "platform/Yukseltme.h"
 
 #include <QPushButton>
@@ -53,7 +54,10 @@ TEST_F(SeritYukseltme, ReddedilinceOturumSurerVeNedeniGorunur) {
   s->istekSatiri()->izinVerDugmesi()->click();
   // The request is answered at once; the strip shrinks back.
   EXPECT_FALSE(host->oturum()->yukseltmeIsteyen.has_value());
+  // A second restart while the prompt is open asks nothing more.
+  HataKancalari::arkaplanda(host->yukselt());
   ASSERT_TRUE(bekle([&] { return host->mesaj.has_value(); }, 10000));
+  EXPECT_EQ(pkexec.cagriSayisi(), 1);
   EXPECT_EQ(*host->mesaj, QString::fromUtf8("Yönetici izni verilmedi."));
   olaylariIsle();
   EXPECT_EQ(s->istenenYukseklik(), 40);
