@@ -114,18 +114,7 @@ KanalOturum oturumCoz(const ordered_json& j) {
 }  // namespace
 
 std::optional<ordered_json> ayristir(const QByteArray& veri) {
-  bool cokDerin = false;
-  const ordered_json::parser_callback_t derinlikDenetimi = [&cokDerin](int derinlik, ordered_json::parse_event_t,
-                                                                       ordered_json&) {
-    if (derinlik > enFazlaDerinlik) {
-      cokDerin = true;
-      return false;  // the deep part is not even kept
-    }
-    return true;
-  };
-  ordered_json j = ordered_json::parse(veri.begin(), veri.end(), derinlikDenetimi, /*allow_exceptions=*/false);
-  if (j.is_discarded() || cokDerin) return std::nullopt;
-  return j;
+  return JsonOku::ayristir<ordered_json>(std::string_view(veri.constData(), size_t(veri.size())), enFazlaDerinlik);
 }
 
 const char* ad(KomutTuru tur) {
