@@ -6,7 +6,9 @@
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
+#include "cekirdek/OturumKanali.h"
 #include "host/HostServisi.h"
+#include "host/SistemKanalSunucu.h"
 #include "goruntuleyici/GoruntuleyiciYoneticisi.h"
 #include "arayuz/GoruntuleyiciEkrani.h"
 #include "arayuz/kabuk/UygulamaKabugu.h"
@@ -113,6 +115,15 @@ QCoro::Task<void> main(QStringList argumanlar, QWidget* pencere) {
     if (UygulamaKabugu::varMi()) return;
     (new GoruntuleyiciPenceresi(servisler->goruntuleyici, servis))->show();
   };
+
+  // 7. System mode with a session channel: the interface process steers this
+  // one; the channel serves before the host goes online.
+  if (ayarlar.sistem) {
+    if (std::optional<OturumKanali> kanal = OturumKanali::varsayilan(); kanal && kanal->varMi()) {
+      auto* sunucu = new SistemKanalSunucu(*host, std::move(*kanal), host);
+      co_await sunucu->baslat();
+    }
+  }
 
   // 8. The application object in the runner's window.
   auto* uygulama = new ZelvanoUygulamasi(servisler->servisler(), pencere);

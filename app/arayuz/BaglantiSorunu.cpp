@@ -6,11 +6,14 @@
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
+#include "host/ArayuzKanalIstemci.h"
 #include "host/HostServisi.h"
+#include "platform/Hizmet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -43,7 +46,9 @@ BaglantiSorunu::BaglantiSorunu(HostServisi& host, QWidget* ust) : QFrame(ust), _
                                        " padding: 0 12px; min-height: 30px; border-radius: 4px; font-weight: 600; }"
                                        " QPushButton:hover { background: %2; }")
                             .arg(renkAdi(renk.on), renkAdi(hafif)));
-  connect(_dugme, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.baslat()); });
+  connect(_dugme, &QPushButton::clicked, this, [this] {
+    HataKancalari::arkaplanda(hizmetSorunu(_host) ? _onar() : _host.baslat());
+  });
   satir->addWidget(_dugme, 0, Qt::AlignVCenter);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   connect(&host, &HostServisi::degisti, this, &BaglantiSorunu::yenile);
@@ -54,7 +59,13 @@ bool BaglantiSorunu::gerekli(const HostServisi& host) {
   return host.durum == HostDurum::hata || host.durum == HostDurum::baglantiYok;
 }
 
+bool BaglantiSorunu::hizmetSorunu(const HostServisi& host) {
+  return host.arayuzIstemci() && !host.arayuzIstemci()->durum();
+}
+
 QString BaglantiSorunu::metinHtml(const HostServisi& host) {
+  // The server is not the problem: the service behind this window is gone.
+  if (hizmetSorunu(host)) return QStringLiteral("<b>%1</b>").arg(host.hata.value_or(QString()).toHtmlEscaped());
   QString html = QStringLiteral("<b>%1</b>").arg(t("Sunucuya bağlanılamıyor. ").toHtmlEscaped());
   if (!host.hata || host.hata->isEmpty()) return html;
   // The failure in plain words; its code, when it was recognised, in small print.
@@ -68,8 +79,28 @@ QString BaglantiSorunu::metinHtml(const HostServisi& host) {
 QString BaglantiSorunu::metin() const { return _metin->text(); }
 
 void BaglantiSorunu::yenile() {
-  const QString html = metinHtml(_host);
+  const bool hizmet = hizmetSorunu(_host);
+  if (!hizmet) _onarmaHatasi.reset();
+  _dugme->setText(hizmet ? (_onariliyor ? t("Onarılıyor…") : t("Onar")) : t("Yeniden dene"));
+  _dugme->setEnabled(!_onariliyor);
+  QString html = metinHtml(_host);
+  if (hizmet && _onarmaHatasi) html += QStringLiteral("<br>") + _onarmaHatasi->toHtmlEscaped();
   if (_metin->text() != html) _metin->setText(html);
+}
+
+QCoro::Task<void> BaglantiSorunu::_onar() {
+  if (_onariliyor) co_return;
+  _onariliyor = true;
+  yenile();
+  const QPointer<BaglantiSorunu> ben(this);
+  // Installs or restarts the service with administrator rights; once it runs,
+  // its status arrives and the banner goes by itself.
+  const std::unique_ptr<Hizmet> hizmet = Hizmet::platform();
+  const std::optional<QString> hata = co_await hizmet->onar();
+  if (!ben) co_return;
+  _onariliyor = false;
+  _onarmaHatasi = hata;
+  yenile();
 }
 
 void BaglantiSorunu::paintEvent(QPaintEvent*) {

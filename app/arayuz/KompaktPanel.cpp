@@ -275,7 +275,7 @@ void KompaktPanel::yenile() {
   if (!sorunVar) sok(_sorun);
   if (_host.aktifOturum && !_oturum) _oturum = new OturumKutusu(_host, _kutular);
   if (!_host.aktifOturum) sok(_oturum);
-  const bool kisitsizVar = gelen && gelen->kisitsizIsteyen;
+  const bool kisitsizVar = _host.kisitsizIsteyen().has_value();
   if (kisitsizVar && !_kisitsiz) _kisitsiz = new KisitsizIstekKarti(_host, _kutular);
   if (!kisitsizVar) sok(_kisitsiz);
   const bool istekVar = _host.istek && _host.istek->dogrulandi;

@@ -149,7 +149,7 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
                                    new QLabel(t("Kapatırsanız karşı taraf yalnız izleyebilir. Pano paylaşımı da bu izne bağlıdır."), w),
                                    w));
     connect(_kontrol, &QAbstractButton::clicked, this, [this](bool acik) {
-      if (GelenOturum* o = _host.oturum()) o->kontrolIzniDegistir(acik);
+      _host.kontrolIzniDegistir(acik);
     });
   }
   if (_host.yetenekler().dosya) {
@@ -159,7 +159,7 @@ OturumKutusu::OturumKutusu(HostServisi& host, QWidget* ust)
     _dosyaAciklama->setObjectName(QStringLiteral("dosyaAciklamasi"));
     dikey->addWidget(anahtarSatiri(t("Dosya alımı"), _dosya, _dosyaAciklama, w));
     connect(_dosya, &QAbstractButton::clicked, this, [this](bool acik) {
-      if (GelenOturum* o = _host.oturum()) o->dosyaIzniDegistir(acik);
+      _host.dosyaIzniDegistir(acik);
     });
   }
 
@@ -224,9 +224,9 @@ void OturumKutusu::yenile() {
   _ad->setText(o.istemciAdi);
   _personelRozeti->setVisible(o.personelMi);
   _onaysizRozeti->setVisible(o.katilimsiz);
-  if (_kontrol) _kontrol->setChecked(gelen && gelen->kontrolIzni);
+  if (_kontrol) _kontrol->setChecked(_host.aktifOturum && _host.kontrolIzni());
   if (_dosya) {
-    _dosya->setChecked(gelen && gelen->dosyaIzni);
+    _dosya->setChecked(_host.dosyaIzni());
     _dosya->setEnabled(o.dosyaIzinli);
     _dosyaAciklama->setText(o.dosyaIzinli
                                 // The folder in the separator of this system ("\\" only on Windows).
@@ -286,8 +286,7 @@ KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
 }
 
 void KisitsizIstekKarti::yenile() {
-  const GelenOturum* o = _host.oturum();
-  const QString ad = o ? o->kisitsizIsteyen.value_or(QString()) : QString();
+  const QString ad = _host.kisitsizIsteyen().value_or(QString());
   _metin->setText(QStringLiteral("<b>%1</b>%2").arg(ad.toHtmlEscaped(),
                                                     t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped()));
 }

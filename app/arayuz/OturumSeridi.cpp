@@ -128,20 +128,19 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
 
 void SeritIstekSatiri::yenile() {
   const GelenOturum* o = _host.oturum();
-  if (!o) return;
-  if (o->kisitsizIsteyen) {
+  if (const std::optional<QString> kisitsiz = _host.kisitsizIsteyen()) {
     _reddet->setEnabled(false);
     _izinVer->setEnabled(false);
     _baslik->setText(t("Erişim yetkisi isteği"));
     _metin->setText(QStringLiteral("<b>%1</b>%2 %3")
-                        .arg(o->kisitsizIsteyen->toHtmlEscaped(),
+                        .arg(kisitsiz->toHtmlEscaped(),
                              t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped(),
                              t("İzin verirseniz bu kişinin hesabı parola girmeden bağlanabilir ve {0} bilgisayar açılınca "
                                "kendiliğinden başlar (Windows yönetici onayı sorulur). Bağlantılar sırasında ekranın üstünde "
                                "uyarı şeridi her zaman görünür. Bu izni istediğiniz an Ayarlar'dan kaldırabilirsiniz.",
                                {QStringLiteral("Zelvano")})
                                  .toHtmlEscaped()));
-  } else if (o->yukseltmeIsteyen) {
+  } else if (o && o->yukseltmeIsteyen) {
     _reddet->setEnabled(true);
     // Only where this host can restart itself with administrator rights.
     _izinVer->setEnabled(_host.yetenekler().yukseltme);
@@ -205,7 +204,7 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
     _kontrol = seritDugmesi(QString(), QStringLiteral("seritKontrol"), hayaletStil(), _cubuk);
     _kontrol->setIconSize(QSize(16, 16));
     connect(_kontrol, &QPushButton::clicked, this, [this] {
-      if (GelenOturum* o = _host.oturum()) o->kontrolIzniDegistir(!o->kontrolIzni);
+      if (_host.aktifOturum) _host.kontrolIzniDegistir(!_host.kontrolIzni());
     });
     satir->addWidget(_kontrol);
   }
@@ -213,7 +212,7 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
     _dosya = seritDugmesi(QString(), QStringLiteral("seritDosya"), hayaletStil(), _cubuk);
     _dosya->setIconSize(QSize(16, 16));
     connect(_dosya, &QPushButton::clicked, this, [this] {
-      if (GelenOturum* o = _host.oturum()) o->dosyaIzniDegistir(!o->dosyaIzni);
+      if (_host.aktifOturum) _host.dosyaIzniDegistir(!_host.dosyaIzni());
     });
     satir->addWidget(_dosya);
   }
@@ -262,7 +261,7 @@ OturumSeridi::OturumSeridi(HostServisi& host, QWidget* ust) : QWidget(ust), _hos
 
 int OturumSeridi::istenenYukseklik() const {
   const GelenOturum* o = _host.oturum();
-  return cubukYuksekligi + (o && (o->kisitsizIsteyen || o->yukseltmeIsteyen) ? istekYuksekligi : 0);
+  return cubukYuksekligi + (_host.kisitsizIsteyen() || (o && o->yukseltmeIsteyen) ? istekYuksekligi : 0);
 }
 
 void OturumSeridi::yenile() {
@@ -272,7 +271,7 @@ void OturumSeridi::yenile() {
   _anahtar->setVisible(o.katilimsiz);
   _sure->setText(_sureMetni(o.baglandiZamani, OturumKutusu::saat->simdi()));
   if (_kontrol) {
-    const bool acik = gelen && gelen->kontrolIzni;
+    const bool acik = _host.aktifOturum && _host.kontrolIzni();
     _kontrol->setIcon(Simgeler::ikon(acik ? Simge::fare : Simge::goz, 16, acik ? kSeritYazi : QColor(Qt::white),
                                      layoutDirection(), Simgeler::Pasif::ayni));
     _kontrol->setToolTip(acik ? t("Kontrolü kapat (yalnız izlesin)") : t("Kontrole izin ver"));
@@ -281,7 +280,7 @@ void OturumSeridi::yenile() {
   }
   if (_dosya) {
     _dosya->setVisible(o.dosyaIzinli);
-    const bool acik = gelen && gelen->dosyaIzni;
+    const bool acik = _host.dosyaIzni();
     _dosya->setIcon(Simgeler::ikon(Simge::dosya, 16, acik ? kSeritYazi : QColor(Qt::white), layoutDirection(),
                                    Simgeler::Pasif::ayni));
     _dosya->setToolTip(acik ? t("Dosya alımını kapat") : t("Dosya alımına izin ver"));
@@ -297,7 +296,7 @@ void OturumSeridi::yenile() {
     _ilerleme->setToolTip(t("Alınıyor: {0}", {alici->ad().value_or(QString())}));
     _ilerleme->raise();
   }
-  const bool istekVar = gelen && (gelen->kisitsizIsteyen || gelen->yukseltmeIsteyen);
+  const bool istekVar = _host.kisitsizIsteyen() || (gelen && gelen->yukseltmeIsteyen);
   _istek->setVisible(istekVar);
   if (istekVar) _istek->yenile();
   _boyutUygula();

@@ -1,5 +1,7 @@
 #include "goruntuleyici/GoruntuleyiciServisi.h"
 
+#include "sinyal/HubSecenekleri.h"
+
 #include "cekirdek/HataKancalari.h"
 #include "cekirdek/JsonDosya.h"
 #include "cekirdek/Saat.h"
@@ -242,18 +244,11 @@ void GoruntuleyiciServisi::_olaylariBagla(HubConnection* h) {
 
 QCoro::Task<void> GoruntuleyiciServisi::_baglantiKur() {
   auto canli = _canli;
-  signalr::HubConnectionOptions o;
-  o.url = QUrl(HubSozlesmesi::hubAdresi(_sunucu, Dil::kod()));
-  o.negotiateTimeout = hubAyarlari.muzakereSuresi;
-  o.reconnectDelays = hubAyarlari.yenidenBaglanmaGecikmeleri;
   // While the picture runs peer to peer the hub is only needed for what comes
   // next: a connected session waits for it as long as it takes.
-  o.nextRetryDelay = [this, canli, a = hubAyarlari](int deneme) mutable {
-    a.surekli = *canli && durum == GoruntuleyiciDurum::bagli;
-    return HubSozlesmesi::yenidenBaglanmaGecikmesi(a, deneme, QRandomGenerator::global()->generateDouble());
-  };
-  o.serverTimeout = hubAyarlari.sunucuZamanAsimi;
-  o.keepAliveInterval = hubAyarlari.canliTutma;
+  signalr::HubConnectionOptions o = HubSecenekleri::kur(_sunucu, Dil::kod(), hubAyarlari, [this, canli] {
+    return *canli && durum == GoruntuleyiciDurum::bagli;
+  });
   if (hesapli && _belirtecAl) {
     auto al = _belirtecAl;
     o.accessTokenProvider = [al]() -> QCoro::Task<QString> {

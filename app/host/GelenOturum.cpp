@@ -115,7 +115,7 @@ void GelenOturum::_kanallariKur(PeerConnection* pc) {
   _dosyaKanali = dosya;
   if (dosyaAlicisi) dosyaAlicisi->deleteLater();
   dosyaAlicisi = new DosyaAlici(
-      std::nullopt,
+      _cevre.indirilenKlasoru,
       [this, dosya](const ordered_json& m) {
         if (_dosyaKanali == dosya && dosya->state() == DataChannel::State::Open) dosya->send(QString::fromStdString(m.dump()));
       },
@@ -274,7 +274,11 @@ QCoro::Task<void> GelenOturum::_masaustuResmiGonder() {
   if (_ayarlar.sistem && !_cevre.kanalKipi) co_return;
   const QPointer<GelenOturum> ben(this);
   const QPointer<DataChannel> kanal = _kontrolKanali;
-  const std::optional<QByteArray> png = co_await MasaustuResmi::oku();
+  std::optional<QByteArray> png;
+  if (_cevre.duvarKagidi)
+    png = _cevre.duvarKagidi();
+  else
+    png = co_await MasaustuResmi::oku();
   if (!png || !ben || !kanal || kanal != _kontrolKanali) co_return;
   _kontrolGonder(Kontrol::MasaustuResmi{*png});
 }

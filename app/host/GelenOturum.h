@@ -12,6 +12,7 @@
 #include "signalr/OneShot.h"
 #include "webrtc/Stats.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -62,6 +63,10 @@ class ZELVANO_API GelenOturum : public QObject {
     // changes only with a restart.
     bool yukseltilmis = false;
     bool kanalKipi = false;
+    // Where received files go; none: the user's downloads folder.
+    std::optional<QString> indirilenKlasoru;
+    // The user's wallpaper as the interface process left it; unset: read it here.
+    std::function<std::optional<QByteArray>()> duvarKagidi;
   };
 
   // `bilgi`: the host's record of this session, which the session marks

@@ -1,8 +1,24 @@
 #include "host/HataKuyrugu.h"
 
+#include "platform/Platform.h"
 #include "protokol/HubSozlesmesi.h"
 #include "signalr/HubConnection.h"
 #include "sinyal/HubArgumanlari.h"
+
+nlohmann::ordered_json HataKuyrugu::rapor(const QString& kategori, const QString& mesaj,
+                                          const std::optional<QString>& ayrinti, const QString& surum,
+                                          const std::optional<QString>& oturumKimligi) {
+  using nlohmann::ordered_json;
+  ordered_json r;
+  r["kaynak"] = 1;
+  r["kategori"] = kategori.toStdString();
+  r["mesaj"] = mesaj.left(500).toStdString();
+  r["ayrinti"] = ayrinti ? ordered_json(ayrinti->left(4000).toStdString()) : ordered_json();
+  r["surum"] = surum.isEmpty() ? ordered_json() : ordered_json(surum.toStdString());
+  r["platform"] = Platform::numara();
+  r["oturumKimligi"] = oturumKimligi ? ordered_json(oturumKimligi->toStdString()) : ordered_json();
+  return r;
+}
 
 bool HataKuyrugu::ekle(const QString& kategori, const QString& mesaj, nlohmann::ordered_json rapor, qint64 simdiUs) {
   const QString anahtar = kategori + QLatin1Char('|') + mesaj;

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +20,9 @@ class ZELVANO_API HataKuyrugu {
  public:
   static constexpr std::size_t sinir = 20;
 
+  // The report the hub takes: text capped at 500 and details at 4000 characters.
+  static nlohmann::ordered_json rapor(const QString& kategori, const QString& mesaj, const std::optional<QString>& ayrinti,
+                                      const QString& surum, const std::optional<QString>& oturumKimligi);
   // Queues `rapor` unless the same category and text were queued less than a
   // minute (of `simdiUs`, microseconds) ago; then it returns false.
   bool ekle(const QString& kategori, const QString& mesaj, nlohmann::ordered_json rapor, qint64 simdiUs);

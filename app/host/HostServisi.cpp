@@ -6,18 +6,20 @@
 #include "cekirdek/Saat.h"
 #include "cekirdek/SunucuYaniti.h"
 #include "dil/Dil.h"
-#include "platform/Platform.h"
+#include "host/ArayuzKanalIstemci.h"
+#include "host/HostDurumDosyasi.h"
+#include "host/KotuyeKullanim.h"
+#include "host/RizaAkisi.h"
 #include "platform/Yukseltme.h"
 #include "protokol/JsonOku.h"
 #include "protokol/ParolaKaniti.h"
 #include "signalr/HubConnection.h"
 #include "sinyal/HubArgumanlari.h"
+#include "sinyal/HubSecenekleri.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QUrl>
 #include <exception>
 
 using HubSozlesmesi::argumanlar;
@@ -34,24 +36,9 @@ QString mesajOf(const ordered_json& yanit) { return JsonOku::metin(yanit, "mesaj
 QString yetkiliMesaji(const QString& ad) { return t("{0} onaysız erişimle bağlandı.", {ad}); }
 QString yanlisParolaMesaji(const QString& kim) { return t("{0} bu cihaza yanlış parolayla bağlanmayı denedi.", {kim}); }
 
-// The viewer as the host's user knows it: its name, and its number when it has one.
-QString kimMetni(const BaglantiIstegi& i) {
-  if (!i.istemciCihazNo) return i.istemciAdi;
-  const QString no = *i.istemciCihazNo;
-  const QString grup = no.size() == 9 ? no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6) : no;
-  return i.istemciAdi.isEmpty() ? grup : i.istemciAdi + QStringLiteral(" (") + grup + QLatin1Char(')');
-}
-
 OturumGecmisi::Kayit gecmisKaydi(const BaglantiIstegi& i, OturumGecmisi::Tur tur, const QDateTime& zaman) {
-  OturumGecmisi::Kayit k;
-  k.zaman = zaman;
-  k.tur = tur;
-  k.istemciAdi = i.istemciAdi;
-  k.istemciCihazNo = i.istemciCihazNo;
-  k.oturum = i.oturumKimligi;
-  return k;
+  return OturumGecmisi::kayit(tur, zaman, i.istemciAdi, i.istemciCihazNo, i.oturumKimligi);
 }
-QString bildirimHatasi(const QString& e) { return t("Bildirim gönderilemedi: {0}", {e}); }
 
 }  // namespace
 
@@ -94,30 +81,8 @@ void HostServisi::_durumAyarla(HostDurum yeni, std::optional<QString> metin) {
 
 void HostServisi::_durumYaz() {
   if (!ayarlar.durumDosyasi) return;
-  ordered_json j;
-  j["cihazNo"] = cihazNo ? ordered_json(cihazNo->toStdString()) : ordered_json();
-  j["parola"] = parola.toStdString();
-  j["durum"] = hostDurumAdi(durum).toStdString();
-  j["hata"] = hata ? ordered_json(hata->toStdString()) : ordered_json();
-  j["oturum"] = aktifOturum ? ordered_json(aktifOturum->oturum.toStdString()) : ordered_json();
-  j["bagli"] = aktifOturum ? aktifOturum->bagli : false;
-  const GelenOturum* o = _oturum.data();
-  j["girdiler"] = o ? ordered_json(std::vector(o->girdiler.begin(), o->girdiler.end())) : ordered_json::array();
-  j["aktifEkran"] = o && o->aktifEkran ? ordered_json(o->aktifEkran->id.toStdString()) : ordered_json();
-  j["dosyaIzni"] = o && o->dosyaIzni;
-  j["yukseltilmis"] = yukseltilmis;
-  j["reklam"] = ordered_json();
-  j["surum"] = surum.toStdString();
-  j["guncelleme"] = ordered_json();
-  j["guncellemeHatasi"] = guncellemeHatasi ? ordered_json(guncellemeHatasi->toStdString()) : ordered_json();
-  j["yukseltmeIsteyen"] = o && o->yukseltmeIsteyen ? ordered_json(o->yukseltmeIsteyen->toStdString()) : ordered_json();
-  j["ekranSayisi"] = o ? int(o->ekranlar.size()) : 0;
-  // The outgoing viewer's state; the application root fills it in.
-  j["goruntuleyici"] = ordered_json();
-  j["goruntuleyiciMesaj"] = ordered_json();
-  if (durumEki) durumEki(j);
   try {
-    JsonDosya::yaz(*ayarlar.durumDosyasi, j);
+    JsonDosya::yaz(*ayarlar.durumDosyasi, HostDurumDosyasi::kur(*this));
   } catch (const std::exception& e) {
     // An unwritable status file must not stop the host; outside tools simply see no update.
     _tani(QStringLiteral("durum dosyası yazılamadı: ") + QString::fromUtf8(e.what()));
@@ -128,8 +93,7 @@ void HostServisi::_durumYaz() {
 
 QCoro::Task<void> HostServisi::baslat() {
   if (ayarlar.arayuz) {
-    // The interface side of the session channel is not part of this build.
-    _durumAyarla(HostDurum::hata, t("Arayüz kipi bu sürümde desteklenmiyor."));
+    co_await _arayuzBaslat();
     co_return;
   }
   _durumAyarla(HostDurum::baslatiliyor);
@@ -152,16 +116,7 @@ QCoro::Task<void> HostServisi::baslat() {
     kimlik.emplace(k);
     cihazNo = k.cihazNo;
 
-    signalr::HubConnectionOptions secenekler;
-    secenekler.url = QUrl(HubSozlesmesi::hubAdresi(ayarlar.sunucuKoku(), Dil::kod()));
-    secenekler.negotiateTimeout = hubAyarlari.muzakereSuresi;
-    secenekler.reconnectDelays = hubAyarlari.yenidenBaglanmaGecikmeleri;
-    secenekler.nextRetryDelay = [a = hubAyarlari](int deneme) {
-      return HubSozlesmesi::yenidenBaglanmaGecikmesi(a, deneme, QRandomGenerator::global()->generateDouble());
-    };
-    secenekler.serverTimeout = hubAyarlari.sunucuZamanAsimi;
-    secenekler.keepAliveInterval = hubAyarlari.canliTutma;
-    auto yeni = std::make_unique<HubConnection>(secenekler);
+    auto yeni = std::make_unique<HubConnection>(HubSecenekleri::kur(ayarlar.sunucuKoku(), Dil::kod(), hubAyarlari));
     HubConnection* baglanti = yeni.get();
     _olaylariBagla(baglanti);
     hub = std::move(yeni);
@@ -265,6 +220,10 @@ QCoro::Task<void> HostServisi::_hubuBirak() {
 // ---------------------------------------------------------------- requests
 
 void HostServisi::parolaYenile() {
+  if (_arayuz) {
+    _kanalaYolla([](ArayuzKanalIstemci& k) { k.parolaYenile(); });
+    return;
+  }
   parola = ayarlar.parola ? *ayarlar.parola : ParolaKaniti::yeniParola();
   notifyListeners();
 }
@@ -337,7 +296,7 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
     // The user hears that someone is guessing: a notice and a line in the
     // history, with who it was but never what was typed.
     gecmis.ekle(gecmisKaydi(*istek, OturumGecmisi::Tur::yanlisParola, _saat->simdi()));
-    mesaj = yanlisParolaMesaji(kimMetni(*istek));
+    mesaj = yanlisParolaMesaji(OturumGecmisi::kimMetni(istek->istemciAdi, istek->istemciCihazNo));
     istek.reset();
     notifyListeners();
     co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::ParolaHatali);
@@ -359,6 +318,11 @@ QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QStri
 
 QCoro::Task<void> HostServisi::kabulEt() {
   if (!istek || !istek->dogrulandi) co_return;
+  if (_arayuz) {
+    // The session shows up with the next status of the system process.
+    _kanalaYolla([id = istek->oturumKimligi](ArayuzKanalIstemci& k) { k.kabul(id); });
+    co_return;
+  }
   const BaglantiIstegi i = *istek;
   gecmis.ekle(gecmisKaydi(i, OturumGecmisi::Tur::baglandi, _saat->simdi()));
   oturumAc(AktifOturum::kabulEdilen(i, i.yetkili));
@@ -381,6 +345,10 @@ QCoro::Task<void> HostServisi::kabulEt() {
 }
 
 QCoro::Task<void> HostServisi::reddet() {
+  if (_arayuz) {
+    if (istek) _kanalaYolla([id = istek->oturumKimligi](ArayuzKanalIstemci& k) { k.ret(id); });
+    co_return;
+  }
   const std::optional<BaglantiIstegi> i = istek;
   istek.reset();
   notifyListeners();
@@ -392,6 +360,10 @@ QCoro::Task<void> HostServisi::oturumuBitir() {
   // other side may have ended it and a new request may be waiting.
   if (!aktifOturum) co_return;
   const QString oturum = aktifOturum->oturum;
+  if (_arayuz) {
+    _kanalaYolla([&oturum](ArayuzKanalIstemci& k) { k.bitir(oturum); });
+    co_return;
+  }
   if (hub) {
     try {
       co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, argumanlar(oturum, HubSozlesmesi::Kod::HostKapatti));
@@ -418,6 +390,8 @@ GelenOturum& HostServisi::oturumAc(const AktifOturum& o) {
   };
   c.yukseltilmis = yukseltilmis;
   c.kanalKipi = kanalKipi;
+  c.indirilenKlasoru = _indirilenKlasoru;
+  c.duvarKagidi = _duvarKagidi;
   _oturum = new GelenOturum(ayarlar, yetenekler(), aktifOturum, _kontrolIzniSecimi.value_or(yetenekler().kontrol),
                             std::move(c), *_saat, this);
   connect(_oturum.data(), &GelenOturum::degisti, this, &HostServisi::notifyListeners);
@@ -462,20 +436,8 @@ QCoro::Task<void> HostServisi::_oturumuTemizle(QString oturum) {
 
 QCoro::Task<bool> HostServisi::_kvkkKontrol() {
   if (!kvkkDeposu) kvkkDeposu = KvkkDeposu::yukle(ayarlar.veriKlasoru);
-  QList<KvkkMetni> metinler;
-  try {
-    metinler = co_await KvkkDeposu::guncelMetinler(ayarlar.sunucuKoku());
-  } catch (...) {
-    co_return true;  // no notices reachable: start-up goes on, they are asked for next time
-  }
-  const QList<KvkkMetni> bekleyen = kvkkDeposu->yanitlanmamislar(metinler);
-  if (bekleyen.isEmpty() || ayarlar.sistem) co_return true;
-  if (ayarlar.kvkkOtomatik) {
-    std::map<qint64, bool> hepsi;
-    for (const auto& m : bekleyen) hepsi[m.id] = true;
-    kvkkDeposu->yanitla(hepsi);
-    co_return true;
-  }
+  const QList<KvkkMetni> bekleyen = co_await RizaAkisi::bekleyenler(ayarlar, *kvkkDeposu);
+  if (bekleyen.isEmpty()) co_return true;
   kvkkBekleyenler = bekleyen;
   notifyListeners();
   co_return false;
@@ -488,19 +450,7 @@ QCoro::Task<void> HostServisi::kvkkYanitla(std::map<qint64, bool> yanitlar) {
   co_await baslat();
 }
 
-QCoro::Task<void> HostServisi::_rizalariGonder() {
-  if (!kvkkDeposu || !hub) co_return;
-  HubConnection* b = hub.get();
-  for (const auto& [id, kabul] : kvkkDeposu->gonderilmemisler()) {
-    try {
-      co_await b->invoke(HubSozlesmesi::Yontem::RizaKaydet, argumanlar(id, kabul));
-    } catch (...) {
-      co_return;  // the rest goes after the next confirmation
-    }
-    if (!kvkkDeposu) co_return;
-    kvkkDeposu->gonderildi(id);
-  }
-}
+QCoro::Task<void> HostServisi::_rizalariGonder() { co_await RizaAkisi::gonder(kvkkDeposu, hub.get()); }
 
 // ---------------------------------------------------------------- reports
 
@@ -509,15 +459,8 @@ void HostServisi::hataBildir(const QString& kategori, const QString& hataMetni, 
   const QString mesaj = hataMetni.trimmed().left(500);
   if (mesaj.isEmpty() || ayarlar.sistem) return;
   if (!oturumKimligi && aktifOturum) oturumKimligi = aktifOturum->oturum;
-  ordered_json r;
-  r["kaynak"] = 1;
-  r["kategori"] = kategori.toStdString();
-  r["mesaj"] = mesaj.toStdString();
-  r["ayrinti"] = ayrinti ? ordered_json(ayrinti->left(4000).toStdString()) : ordered_json();
-  r["surum"] = surum.isEmpty() ? ordered_json() : ordered_json(surum.toStdString());
-  r["platform"] = Platform::numara();
-  r["oturumKimligi"] = oturumKimligi ? ordered_json(oturumKimligi->toStdString()) : ordered_json();
-  if (hatalar.ekle(kategori, mesaj, std::move(r), _saat->simdiUs())) HataKancalari::arkaplanda(_hatalariGonder());
+  if (hatalar.ekle(kategori, mesaj, HataKuyrugu::rapor(kategori, mesaj, ayrinti, surum, oturumKimligi), _saat->simdiUs()))
+    HataKancalari::arkaplanda(_hatalariGonder());
 }
 
 QCoro::Task<void> HostServisi::_hatalariGonder() {
@@ -536,20 +479,13 @@ void HostServisi::_tani(const QString& m) {
 
 QCoro::Task<std::pair<bool, QString>> HostServisi::kotuyeKullanimBildir(QString oturumKimligi, int kategori,
                                                                        QString aciklama) {
-  if (!hub || durum != HostDurum::cevrimici)
-    co_return std::make_pair(false, t("Sunucuya bağlı değil; bildirim gönderilemedi."));
-  ordered_json harita;
-  harita["oturumKimligi"] = oturumKimligi.toStdString();
-  harita["kategori"] = kategori;
-  harita["aciklama"] = aciklama.toStdString();
-  try {
-    const ordered_json yanit = co_await hub->invoke(HubSozlesmesi::Yontem::KotuyeKullanimBildir, argumanlar(harita));
-    if (basariliMi(yanit)) co_return std::make_pair(true, t("Bildiriminiz alındı. Teşekkür ederiz."));
-    const QString m = mesajOf(yanit);
-    co_return std::make_pair(false, m.isEmpty() ? t("Bildirim gönderilemedi.") : m);
-  } catch (const std::exception& e) {
-    co_return std::make_pair(false, bildirimHatasi(_hataMetni(e)));
+  if (_arayuz) {
+    const bool yazildi = _kanalaYolla([&](ArayuzKanalIstemci& k) { k.kotuyeKullanim(oturumKimligi, kategori, aciklama); });
+    co_return yazildi ? std::make_pair(true, t("Bildiriminiz alındı. Teşekkür ederiz."))
+                      : std::make_pair(false, t("Bildirim gönderilemedi."));
   }
+  co_return co_await KotuyeKullanim::bildir(durum == HostDurum::cevrimici ? hub.get() : nullptr, oturumKimligi, kategori,
+                                            aciklama);
 }
 
 void HostServisi::bildirimBasladi() { bildirimSuruyor = true; }
@@ -565,54 +501,15 @@ const Yetenekler& HostServisi::yetenekler() {
   return *_yetenekler;
 }
 
-void HostServisi::seritKonumuBildir(std::optional<SeritDikdortgeni> r) { seritKonumuAyarla(r); }
+void HostServisi::seritKonumuBildir(std::optional<SeritDikdortgeni> r) {
+  if (_arayuz)
+    _arayuz->kanal().seritYaz(r);
+  else
+    seritKonumuAyarla(r);
+}
 
 void HostServisi::seritKonumuAyarla(std::optional<SeritDikdortgeni> r) {
   if (r == seritKonumu) return;
   seritKonumu = r;
   if (_oturum) _oturum->seritGonder(r ? std::optional<QRect>(r->rect()) : std::nullopt);
-}
-
-// ---------------------------------------------------------------- administrator rights
-
-QCoro::Task<void> HostServisi::yukselt() {
-  if (_oturum) _oturum->yukseltmeIsteyen.reset();
-  notifyListeners();
-  if (_yukseltiliyor) co_return;
-  _yukseltiliyor = true;
-  bool basladi = false;
-  try {
-    // Written before the start: the new copy may read it as soon as it runs.
-    co_await Yukseltme::parolayiDevret(ayarlar.veriKlasoru, parola);
-    basladi = co_await Yukseltme::platform()->yoneticiOlarakBaslat(ayarlar.argumanlar);
-  } catch (...) {
-    _yukseltiliyor = false;
-    throw;
-  }
-  _yukseltiliyor = false;
-  if (!basladi) {
-    Yukseltme::devriSil(ayarlar.veriKlasoru);
-    const QString metin = t("Yönetici izni verilmedi.");
-    if (_oturum) _oturum->yukseltmeBasarisiz(metin);
-    mesaj = metin;
-    notifyListeners();
-    co_return;
-  }
-  _tani(QStringLiteral("yönetici olarak yeniden başlatılıyor"));
-  if (aktifOturum) {
-    const QString oturum = aktifOturum->oturum;
-    if (hub) {
-      try {
-        co_await hub->invoke(HubSozlesmesi::Yontem::Bitir, argumanlar(oturum, HubSozlesmesi::Kod::HostYukseltiliyor));
-      } catch (...) {
-        // The new copy takes over whatever the hub says.
-      }
-    }
-    co_await _oturumuTemizle(oturum);
-  }
-  co_await _hubuBirak();
-  if (surecBitir)
-    surecBitir(Yukseltme::devirCikisKodu);
-  else
-    QCoreApplication::exit(Yukseltme::devirCikisKodu);
 }

@@ -13,6 +13,7 @@
 #include "platform/Yetenekler.h"
 #include "protokol/HubSozlesmesi.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,8 @@
 #include <optional>
 
 class Ayarlar;
+class ArayuzKanalIstemci;
+class OturumKanali;
 class Saat;
 namespace signalr {
 class HubConnection;
@@ -57,6 +60,7 @@ class ZELVANO_API HostServisi : public QObject {
   QString parola;
   std::optional<BaglantiIstegi> istek;
   std::optional<AktifOturum> aktifOturum;
+  // The system side of a session channel: notices and received files go there.
   bool kanalKipi = false;
   std::optional<CihazKimligi> kimlik;
   std::unique_ptr<signalr::HubConnection> hub;
@@ -99,6 +103,24 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<bool> _kvkkKontrol();
   QCoro::Task<void> kvkkYanitla(std::map<qint64, bool> yanitlar);
   QCoro::Task<void> _rizalariGonder();
+
+  // --- the session channel
+  // System side: channel mode, with file reception into the channel's "indirilen" folder.
+  void kanalKipiniAc(OturumKanali& kanal);
+  // System side: a hub call asked for by the interface process. Only the
+  // account calls are relayed; anything else, and any call while offline, fails.
+  QCoro::Task<nlohmann::ordered_json> sistemHubCagir(QString metod, nlohmann::ordered_json args);
+  // Interface side: the client through which this process steers the system
+  // process; null outside interface mode.
+  ArayuzKanalIstemci* arayuzIstemci() const { return _arayuz; }
+
+  // --- the session's switches (in interface mode they mirror the system process)
+  bool kontrolIzni() const;
+  bool dosyaIzni() const;
+  void kontrolIzniDegistir(bool acik);
+  void dosyaIzniDegistir(bool acik);
+  // Who asks for unattended access in the running session; none without a request.
+  std::optional<QString> kisitsizIsteyen() const;
 
   // --- error reports and diagnostics
   void hataBildir(const QString& kategori, const QString& hataMetni, std::optional<QString> ayrinti = std::nullopt,
@@ -155,6 +177,10 @@ class ZELVANO_API HostServisi : public QObject {
   void degisti();
 
  private:
+  QCoro::Task<void> _arayuzBaslat();
+  void _arayuzDurumuUygula();
+  // Writes a command for the system process; a channel that cannot take it is reported to the user.
+  bool _kanalaYolla(const std::function<void(ArayuzKanalIstemci&)>& yaz);
   QCoro::Task<void> _kimlikDogrula(signalr::HubConnection* baglanti);
   void _olaylariBagla(signalr::HubConnection* baglanti);
   QCoro::Task<void> _istekIsle(nlohmann::ordered_json harita);
@@ -174,4 +200,15 @@ class ZELVANO_API HostServisi : public QObject {
   // A restart with administrator rights is under way: one prompt at a time.
   bool _yukseltiliyor = false;
   Saat* _saat;
+  // Interface mode: the client, and what the last status said of the switches.
+  ArayuzKanalIstemci* _arayuz = nullptr;
+  struct Yansima {
+    bool kontrolIzni = false;
+    bool dosyaIzni = false;
+    std::optional<QString> kisitsizIsteyen;
+  } _yansima;
+  // System side: where received files go (the channel's "indirilen" folder),
+  // and the wallpaper the interface process left there.
+  std::optional<QString> _indirilenKlasoru;
+  std::function<std::optional<QByteArray>()> _duvarKagidi;
 };

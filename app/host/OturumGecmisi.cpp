@@ -61,3 +61,21 @@ void OturumGecmisi::ekle(Kayit kayit) {
     // The history is for the user's information: an unwritable file loses nothing else.
   }
 }
+
+OturumGecmisi::Kayit OturumGecmisi::kayit(Tur tur, const QDateTime& zaman, const QString& istemciAdi,
+                                          const std::optional<QString>& istemciCihazNo, const QString& oturum) {
+  Kayit k;
+  k.zaman = zaman;
+  k.tur = tur;
+  k.istemciAdi = istemciAdi;
+  k.istemciCihazNo = istemciCihazNo;
+  k.oturum = oturum;
+  return k;
+}
+
+QString OturumGecmisi::kimMetni(const QString& istemciAdi, const std::optional<QString>& istemciCihazNo) {
+  if (!istemciCihazNo) return istemciAdi;
+  const QString& no = *istemciCihazNo;
+  const QString grup = no.size() == 9 ? no.left(3) + QLatin1Char(' ') + no.mid(3, 3) + QLatin1Char(' ') + no.mid(6) : no;
+  return istemciAdi.isEmpty() ? grup : istemciAdi + QStringLiteral(" (") + grup + QLatin1Char(')');
+}

@@ -29,6 +29,12 @@ class ZELVANO_API OturumGecmisi {
   // Adds one and stores the history; a file that cannot be written keeps it in memory.
   void ekle(Kayit kayit);
 
+  // The entry for a request of `istemciAdi` (device `istemciCihazNo`) in session `oturum`.
+  static Kayit kayit(Tur tur, const QDateTime& zaman, const QString& istemciAdi,
+                     const std::optional<QString>& istemciCihazNo, const QString& oturum);
+  // The viewer as the host's user knows it: its name, and its number (grouped by three) when it has one.
+  static QString kimMetni(const QString& istemciAdi, const std::optional<QString>& istemciCihazNo);
+
   static QString turAdi(Tur tur);
   static std::optional<Tur> turCoz(const QString& ad);
 

@@ -9,9 +9,11 @@
 #include "ReferansSunucu.h"
 #include "UygulamaSureci.h"
 #include "XGorunum.h"
+#include "XGozlemci.h"
 #include "cekirdek/JsonDosya.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using Json = nlohmann::ordered_json;
 
@@ -546,6 +549,166 @@ TEST(SeritUcaUc, YuzdeYuzElliOlcekteSerit) {
   EXPECT_NEAR(f->width(), 840.0 / 1280, 0.0001);
   EXPECT_NEAR(f->height(), 60.0 / 720, 0.0001);
   o.host.x.goruntu().copy(*s).save(ekranKlasoru() + "/serit-150.png");
+}
+
+// Unattended setup: a system-mode process (as the service starts it) is online
+// and serves the session channel; a normal start of the app on the same
+// display becomes its interface. The viewer connects with the password the
+// interface shows, the interface accepts, the system process shares the
+// screen and injects; the interface's strip ends the session. Killing the
+// interface leaves the session running; killing the system process turns the
+// interface to the service warning.
+TEST(SeritUcaUc, KanalKipiSistemSunarArayuzYonetir) {
+  Ortak o;
+  ASSERT_TRUE(o.host.kur() && o.izleyiciEkrani.hazir());
+  // Where a normal start looks for the service's channel, and the channel both processes use.
+  const QString kanal = o.ortam.yol("programdata/Zelvano/oturum");
+  ASSERT_TRUE(QDir().mkpath(kanal));
+  const QStringList kanalOrtami{"ZELVANO_KANAL=" + kanal};
+  const QString sunucuArg = "--sunucu=" + o.sunucu.adres();
+
+  auto sistem = std::make_unique<Uygulama>(
+      "sistem", o.host.x.ad(), o.ortam.yol(),
+      QStringList{sunucuArg, "--sistem", "--hizmet", "--tani-gunlugu=" + o.ortam.yol("sistem-tani.log")}, kanalOrtami);
+  ASSERT_TRUE(sistem->bekle([](const Json& d) { return d.value("durum", "") == "cevrimici"; }, 30000))
+      << sistem->durum().dump();
+  const QString no = sistem->alan("cihazNo");
+  ASSERT_EQ(no.size(), 9);
+
+  const auto arayuzBaslat = [&] {
+    return std::make_unique<Uygulama>("arayuz", o.host.x.ad(), o.ortam.yol(),
+                                      QStringList{sunucuArg, "--tani-gunlugu=" + o.ortam.yol("arayuz-tani.log")},
+                                      kanalOrtami);
+  };
+  o.hostUyg = arayuzBaslat();
+  ASSERT_TRUE(o.hostUyg->bekle(
+      [&](const Json& d) {
+        return d.value("durum", "") == "cevrimici" && d.value("cihazNo", "") == no.toStdString() &&
+               d.value("parola", "") == sistem->alan("parola").toStdString();
+      },
+      30000))
+      << o.hostUyg->durum().dump() << "\n" << sistem->durum().dump();
+  ASSERT_TRUE(::bekle([&] { return o.host.p->ilk("Zelvano").has_value() && o.host.p->gorunur(o.ana()); }, 10000));
+  QTest::qWait(800);
+  o.host.x.goruntu().copy(o.host.p->geometri(o.ana())).save(ekranKlasoru() + "/kanal-arayuz.png");
+
+  // The viewer (with no channel of its own) connects with the password the interface shows.
+  o.no = no;
+  o.parola = o.hostUyg->alan("parola");
+  auto izleyici = std::make_unique<Uygulama>(
+      "izleyici", o.izleyiciEkrani.ad(), o.ortam.yol(),
+      QStringList{sunucuArg, "--uzak-baglan=" + no, "--uzak-parola=" + o.parola},
+      QStringList{"ZELVANO_PROGRAMDATA=" + o.ortam.yol("izleyici-programdata")});
+  // The card is in the interface process; "İzin ver" there starts the session the system process serves.
+  ASSERT_TRUE(o.izinVer("kanal-istek-karti")) << o.hostUyg->durum().dump() << "\n" << sistem->durum().dump();
+  ASSERT_TRUE(sistem->bekle([](const Json& d) { return d.value("bagli", false) == true; }, 10000));
+  ASSERT_TRUE(izleyici->bekle([](const Json& d) { return d.value("goruntuleyici", Json()) == "bagli"; }, 30000))
+      << izleyici->durum().dump();
+  const std::string oturum = sistem->alan("oturum").toStdString();
+  EXPECT_EQ(o.hostUyg->alan("oturum").toStdString(), oturum);
+  const std::optional<QRect> s = o.serit();
+  ASSERT_TRUE(s.has_value());
+  // The strip's place reaches the viewer through the system process.
+  std::optional<QRectF> f;
+  EXPECT_TRUE(::bekle([&] { return (f = sonSerit(izleyici->iz())).has_value(); }, 10000)) << izleyici->iz().toStdString();
+  if (f) {
+    EXPECT_NEAR(f->width(), 560.0 / 1280, 0.0001);
+  }
+
+  {
+    // The screen and the input: four coloured quadrants of an independent X
+    // client cover the host's display (and the strip) for a moment.
+    XGozlemci gozlemci(o.host.x.ad(),
+                       {QRect(0, 0, 640, 360), QRect(640, 0, 640, 360), QRect(0, 360, 640, 360), QRect(640, 360, 640, 360)},
+                       {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)});
+    ASSERT_TRUE(gozlemci.hazir());
+    QImage g;
+    QRectF alan;
+    const auto yakin = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 && std::abs(qBlue(a) - qBlue(b)) < 60;
+    };
+    const bool desen = ::bekle(
+        [&] {
+          const auto p = o.izleyiciEkrani.pencere(QString::fromUtf8("Zelvano — "));
+          if (!p) return false;
+          g = o.izleyiciEkrani.goruntu();
+          const QRect r = p->adjusted(0, 36, 0, 0);
+          const double k = std::min(r.width() / 1280.0, r.height() / 720.0);
+          alan = QRectF(r.x() + (r.width() - 1280 * k) / 2, r.y() + (r.height() - 720 * k) / 2, 1280 * k, 720 * k);
+          const auto renk = [&](double fx, double fy) {
+            return g.pixel(int(alan.x() + fx * alan.width()), int(alan.y() + fy * alan.height()));
+          };
+          return yakin(renk(0.25, 0.25), qRgb(255, 0, 0)) && yakin(renk(0.75, 0.25), qRgb(0, 255, 0)) &&
+                 yakin(renk(0.25, 0.75), qRgb(0, 0, 255)) && yakin(renk(0.75, 0.75), qRgb(255, 255, 0));
+        },
+        20000);
+    g.save(ekranKlasoru() + "/kanal-izleyici.png");
+    ASSERT_TRUE(desen);
+    gozlemci.odaklan();
+    gozlemci.topla();
+    const QPoint orta = alan.center().toPoint();
+    o.izleyiciEkrani.fareTasi(orta.x() - 40, orta.y() - 40);
+    QTest::qWait(200);
+    o.izleyiciEkrani.fareTasi(orta.x(), orta.y());
+    o.izleyiciEkrani.tikla(1);
+    QTest::qWait(200);
+    o.izleyiciEkrani.yaz(QStringLiteral("k"));
+    std::vector<XGozlemci::Olay> olaylar;
+    bool fare = false, dugme = false, tus = false;
+    EXPECT_TRUE(gozlemci.bekle(
+        [&](const std::vector<XGozlemci::Olay>& l) {
+          for (const auto& e : l) {
+            if (e.tur == MotionNotify && std::abs(e.x - 640) <= 12 && std::abs(e.y - 360) <= 12) fare = true;
+            if (e.tur == ButtonPress && e.kod == 1) dugme = true;
+            if (e.tur == KeyPress && e.sembol == XK_k) tus = true;
+          }
+          return fare && dugme && tus;
+        },
+        olaylar, 10000))
+        << "pointer " << fare << " button " << dugme << " key " << tus;
+  }
+
+  // The interface goes away: the session goes on. A new interface shows it again.
+  o.hostUyg->oldur();
+  QTest::qWait(3000);
+  EXPECT_EQ(sistem->alan("oturum").toStdString(), oturum);
+  EXPECT_EQ(izleyici->durum().value("goruntuleyici", Json()), "bagli");
+  o.hostUyg = arayuzBaslat();
+  ASSERT_TRUE(o.hostUyg->bekle([&](const Json& d) { return d.value("oturum", "") == oturum; }, 20000))
+      << o.hostUyg->durum().dump();
+
+  // "Kes" in the new interface's strip ends the session on both sides.
+  const std::optional<QRect> s2 = o.serit();
+  ASSERT_TRUE(s2.has_value());
+  std::optional<SeritDugmeleri> d;
+  ::bekle([&] { return (d = seritDugmeleri(o.host.x.goruntu(), *s2)).has_value(); }, 5000);
+  ASSERT_TRUE(d.has_value());
+  o.host.p->tikla(d->kes);
+  ASSERT_TRUE(sistem->bekle([](const Json& j) { return j.value("oturum", Json(1)).is_null(); }, 10000))
+      << sistem->durum().dump();
+  EXPECT_TRUE(izleyici->bekle(
+      [](const Json& j) {
+        return j.value("goruntuleyici", Json()) == "bitti" &&
+               j.value("goruntuleyiciMesaj", "") == std::string("Karşı taraf bağlantıyı kesti.");
+      },
+      10000))
+      << izleyici->durum().dump();
+  EXPECT_TRUE(o.hostUyg->bekle([](const Json& j) { return j.value("oturum", Json(1)).is_null(); }, 5000));
+
+  // The system process dies: within the status's 8 s (and a read) the interface says the service is not running.
+  sistem->oldur();
+  QElapsedTimer sure;
+  sure.start();
+  ASSERT_TRUE(o.hostUyg->bekle(
+      [](const Json& j) {
+        return j.value("durum", "") == "baglantiYok" &&
+               j.value("hata", "") == std::string("Onaysız erişim hizmeti çalışmıyor; Ayarlar → Onar.");
+      },
+      15000))
+      << o.hostUyg->durum().dump();
+  EXPECT_LT(sure.elapsed(), 11000);
+  QTest::qWait(500);
+  o.host.x.goruntu().copy(o.host.p->geometri(o.ana())).save(ekranKlasoru() + "/kanal-hizmet-yok.png");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "GeciciOrtam.h"
 #include "UygulamaServisleri.h"
 #include "ReferansSunucu.h"
+#include "TestIzleyici.h"
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/CihazKimligi.h"
 #include "cekirdek/HataKancalari.h"
@@ -23,61 +24,6 @@ using signalr::HubConnection;
 using signalr::json;
 
 namespace {
-
-// The other side of a session: a viewer's hub connection driven by the test.
-class TestIzleyici {
- public:
-  TestIzleyici(const QString& sunucu, const QString& veri) {
-    QDir().mkpath(veri);
-    kimlik.emplace(bitir(CihazKimligi::hazirla(veri, sunucu, "1.0")));
-    signalr::HubConnectionOptions o;
-    o.url = QUrl(sunucu + "/hubs/sinyal?dil=tr");
-    hub = std::make_unique<HubConnection>(o);
-    for (const char* olay : {"DogrulamaMesaji", "BaglantiReddedildi", "BaglantiKabulEdildi", "OturumBitti"}) {
-      hub->on(olay, [this, olay](const json& a) { olaylar.push_back({QString(olay), a}); });
-    }
-    bitir(hub->start());
-    const json soru = bitir(hub->invoke("KimlikSorusuAl", json::array({kimlik->cihazNo.toStdString()})));
-    const json y = bitir(hub->invoke("IstemciKimlikDogrula",
-                                     json::array({kimlik->imzala(QString::fromStdString(soru)).toStdString()})));
-    EXPECT_EQ(y.value("basarili", false), true) << y.dump();
-  }
-  QString iste(const QString& no) {
-    const json y = bitir(hub->invoke("BaglantiIste", json::array({no.toStdString()})));
-    EXPECT_EQ(y.value("basarili", false), true) << y.dump();
-    return QString::fromStdString(y.value("oturumKimligi", std::string()));
-  }
-  // Waits for the event and returns its arguments.
-  std::optional<json> olay(const QString& ad, int ms = 8000) {
-    std::optional<json> bulunan;
-    bekle(
-        [&] {
-          for (auto it = olaylar.begin(); it != olaylar.end(); ++it)
-            if (it->first == ad) {
-              bulunan = it->second;
-              olaylar.erase(it);
-              return true;
-            }
-          return false;
-        },
-        ms);
-    return bulunan;
-  }
-  void yanitla(const QString& oturum, const QString& soruMetni, const QString& parola) {
-    const json s = json::parse(soruMetni.toStdString());
-    const QString kanit = bitir(ParolaKaniti::parolaYaniti(ParolaKaniti::parolaBicimi(parola), oturum,
-                                                           QString::fromStdString(s["n"].get<std::string>())));
-    sonKanit = kanit;
-    json yanit;
-    yanit["t"] = "yanit";
-    yanit["h"] = kanit.toStdString();
-    bitir(hub->invoke("DogrulamaMesaji", json::array({oturum.toStdString(), yanit.dump()})));
-  }
-  std::optional<CihazKimligi> kimlik;
-  std::unique_ptr<HubConnection> hub;
-  std::vector<std::pair<QString, json>> olaylar;
-  QString sonKanit;
-};
 
 class HostServisiTest : public ::testing::Test {
  protected:
