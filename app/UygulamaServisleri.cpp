@@ -25,7 +25,9 @@ UygulamaServisleri::UygulamaServisleri(Ayarlar& a, HostServisi* h, Goruntuleyici
   h->disaBaglanti = [g] { return g->acikMi(); };
   // An outgoing connection needs the host online and free, with its identity.
   g->baglanmaKimligi = [h]() -> std::optional<CihazKimligi> {
-    if (!h->kimlik || h->durum != HostDurum::cevrimici || h->aktifOturum || h->istek) return std::nullopt;
+    // A request that has not proven the password does not hold this copy back.
+    if (!h->kimlik || h->durum != HostDurum::cevrimici || h->aktifOturum || (h->istek && h->istek->dogrulandi))
+      return std::nullopt;
     return h->kimlik;
   };
   // The account token is offered only while the account service holds a session.

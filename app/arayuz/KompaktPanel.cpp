@@ -152,8 +152,8 @@ UstCubuk::UstCubuk(HostServisi& host, std::function<void()> destek, std::functio
   } else if (_host.yetenekler().yukseltme) {
     _yukselt = cubukDugmesi(Simge::kalkan, QString(), QStringLiteral("yukseltDugmesi"), this);
     _yukselt->setToolTip(t("Yönetici olarak başlat (yönetici pencerelerinin kontrolü için)"));
-    // Restarting elevated is not part of this build: the button shows, but does nothing yet.
-    _yukselt->setEnabled(false);
+    // The same restart the viewer can ask for: password handed over, this copy steps aside.
+    connect(_yukselt, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.yukselt()); });
     satir->addWidget(_yukselt);
   }
   _destek = cubukDugmesi(Simge::yardim, t("Destek"), QStringLiteral("destekDugmesi"), this);

@@ -19,6 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 #include <QFile>
 #include <exception>
 
@@ -229,8 +232,9 @@ void HostServisi::parolaYenile() {
 }
 
 bool HostServisi::_ayniOturum(const QString& k) const {
-  return (aktifOturum && aktifOturum->oturum.compare(k, Qt::CaseInsensitive) == 0) ||
-         (istek && istek->oturumKimligi.compare(k, Qt::CaseInsensitive) == 0);
+  const auto ayni = [&k](const QString& o) { return o.compare(k, Qt::CaseInsensitive) == 0; };
+  return (aktifOturum && ayni(aktifOturum->oturum)) || (istek && ayni(istek->oturumKimligi)) ||
+         std::any_of(_kanitsizlar.begin(), _kanitsizlar.end(), [&](const BaglantiIstegi& b) { return ayni(b.oturumKimligi); });
 }
 
 QCoro::Task<void> HostServisi::_reddetGonder(QString oturumKimligi, const char* kod) {
@@ -252,16 +256,28 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
     co_return;  // without a session id nobody could be answered
   }
   _tani(QStringLiteral("bağlantı isteği: ") + m->oturumKimligi);
-  // An update that must come first, or busy: a session, a request, or this copy viewing another device.
-  const char* red = zorunluGuncellemeVar() && !guncellemeKurulamaz                 ? K::GuncellemeGerekli
-                    : aktifOturum || istek || (disaBaglanti && disaBaglanti()) ? K::Mesgul
-                                                                               : nullptr;
+  // An update that must come first, or busy: a session, a proven request, or
+  // this copy viewing another device. A request that has not proven the
+  // password does not make the host busy: the new one is asked too.
+  const bool kanitliIstek = istek && istek->dogrulandi;
+  const char* red = zorunluGuncellemeVar() && !guncellemeKurulamaz ? K::GuncellemeGerekli
+                    : aktifOturum || kanitliIstek || (disaBaglanti && disaBaglanti()) ||
+                            (istek && _kanitsizlar.size() >= kanitsizSiniri)
+                        ? K::Mesgul
+                        : nullptr;
   if (red) {
     co_await _reddetGonder(m->oturumKimligi, red);
     co_return;
   }
   const BaglantiIstegi yeni(*m, ParolaKaniti::yeniSoru());
+  if (istek && (!ayarlar.sistem || kanalKipi)) {
+    _kanitsizlar.push_back(yeni);
+    _kanitsizSuresiBaslat(yeni.oturumKimligi);
+    if (hub) co_await hub->invoke(HubSozlesmesi::Yontem::DogrulamaMesaji, argumanlar(yeni.oturumKimligi, HubSozlesmesi::soruMetni(yeni.soru)));
+    co_return;
+  }
   istek = yeni;
+  _kanitsizSuresiBaslat(yeni.oturumKimligi);
 
   if (yeni.ayniHesap && yeni.hesapId) {
     bool yetkili = false;
@@ -286,10 +302,53 @@ QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {
   co_await _reddetGonder(yeni.oturumKimligi, K::KullaniciYok);
 }
 
+std::vector<BaglantiIstegi>::iterator HostServisi::_kanitsizBul(const QString& k) {
+  return std::find_if(_kanitsizlar.begin(), _kanitsizlar.end(),
+                      [&k](const BaglantiIstegi& i) { return i.oturumKimligi.compare(k, Qt::CaseInsensitive) == 0; });
+}
+
+void HostServisi::_kanitsizSuresiBaslat(const QString& oturumKimligi) {
+  QTimer::singleShot(kanitsizSure, this, [this, oturumKimligi] { HataKancalari::arkaplanda(_kanitsizZamanAsimi(oturumKimligi)); });
+}
+
+QCoro::Task<void> HostServisi::_kanitsizZamanAsimi(QString oturumKimligi) {
+  if (istek && istek->oturumKimligi == oturumKimligi && !istek->dogrulandi) {
+    istek.reset();
+    notifyListeners();
+  } else if (const auto it = _kanitsizBul(oturumKimligi); it != _kanitsizlar.end()) {
+    _kanitsizlar.erase(it);
+  } else {
+    co_return;  // proven, answered or gone meanwhile
+  }
+  _tani(QStringLiteral("parola kanıtı gelmedi: ") + oturumKimligi);
+  co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::ZamanAsimi);
+}
+
 QCoro::Task<void> HostServisi::_dogrulamaMesajiIsle(QString oturumKimligi, QString metin) {
-  if (!istek || istek->oturumKimligi != oturumKimligi) co_return;
+  const bool bekleyen = istek && istek->oturumKimligi == oturumKimligi;
+  const auto yan = _kanitsizBul(oturumKimligi);
+  if (!bekleyen && yan == _kanitsizlar.end()) co_return;
   const std::optional<QString> yanit = HubSozlesmesi::yanitCoz(metin);
   if (!yanit) co_return;
+  if (!bekleyen) {
+    // One asked beside the pending request: if it proves, it becomes the
+    // request the user sees, and the unproven one waits beside it instead.
+    const BaglantiIstegi aday = *yan;
+    _kanitsizlar.erase(yan);
+    if (!ParolaKaniti::dogrula(parola, oturumKimligi, aday.soru, *yanit)) {
+      gecmis.ekle(gecmisKaydi(aday, OturumGecmisi::Tur::yanlisParola, _saat->simdi()));
+      mesaj = yanlisParolaMesaji(OturumGecmisi::kimMetni(aday.istemciAdi, aday.istemciCihazNo));
+      notifyListeners();
+      co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::ParolaHatali);
+      co_return;
+    }
+    if (aktifOturum || (istek && istek->dogrulandi)) {
+      co_await _reddetGonder(oturumKimligi, HubSozlesmesi::Kod::Mesgul);
+      co_return;
+    }
+    if (istek) _kanitsizlar.push_back(*istek);
+    istek = aday;
+  }
   const bool gecerli = ParolaKaniti::dogrula(parola, oturumKimligi, istek->soru, *yanit);
   _tani(gecerli ? QStringLiteral("parola kanıtı geçerli") : QStringLiteral("parola kanıtı geçersiz"));
   if (!gecerli) {
@@ -329,6 +388,9 @@ QCoro::Task<void> HostServisi::kabulEt() {
   if (i.yetkili) mesaj = yetkiliMesaji(i.istemciAdi);
   istek.reset();
   notifyListeners();
+  // Those still asked beside it would only find the host busy.
+  for (const BaglantiIstegi& b : std::exchange(_kanitsizlar, std::vector<BaglantiIstegi>()))
+    HataKancalari::arkaplanda(_reddetGonder(b.oturumKimligi, HubSozlesmesi::Kod::Mesgul));
   bool basarili = false;
   std::exception_ptr hataVar;  // awaits are not allowed inside catch
   if (hub) {
@@ -351,6 +413,8 @@ QCoro::Task<void> HostServisi::reddet() {
   }
   const std::optional<BaglantiIstegi> i = istek;
   istek.reset();
+  // Whoever was refused knows the password: it is not good for another try.
+  if (i) parolaYenile();
   notifyListeners();
   if (i) co_await _reddetGonder(i->oturumKimligi, HubSozlesmesi::Kod::Reddedildi);
 }
@@ -408,6 +472,8 @@ GelenOturum& HostServisi::oturumAc(const AktifOturum& o) {
 
 QCoro::Task<void> HostServisi::_oturumuTemizle(QString oturum) {
   const auto bu = [&oturum](const QString& k) { return oturum.isEmpty() || k.compare(oturum, Qt::CaseInsensitive) == 0; };
+  // A request asked beside the pending one went away: nothing else changes.
+  std::erase_if(_kanitsizlar, [&](const BaglantiIstegi& b) { return bu(b.oturumKimligi); });
   const bool oturumu = aktifOturum && bu(aktifOturum->oturum);
   if (!oturumu && !(istek && bu(istek->oturumKimligi))) co_return;  // gone already, or another one's
   if (oturumu) {

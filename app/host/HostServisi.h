@@ -14,6 +14,8 @@
 #include "protokol/HubSozlesmesi.h"
 
 #include <QByteArray>
+#include <chrono>
+#include <vector>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -96,6 +98,11 @@ class ZELVANO_API HostServisi : public QObject {
   // pending request with that id; an empty id: whatever there is). A clean-up
   // that comes after its session is gone finds nothing and changes nothing.
   QCoro::Task<void> _oturumuTemizle(QString oturum);
+  // A request that has not proven the password is refused ("ZamanAsimi") after
+  // this long; meanwhile up to `kanitsizSiniri` more are asked too, so one
+  // that never answers cannot hold the host. Tests shorten the time.
+  std::chrono::milliseconds kanitsizSure{30000};
+  static constexpr std::size_t kanitsizSiniri = 4;
   // An offered update that must be applied before any session (set by the updater).
   std::function<bool()> zorunluGuncellemeVar = [] { return false; };
 
@@ -186,6 +193,11 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<void> _istekIsle(nlohmann::ordered_json harita);
   QCoro::Task<void> _dogrulamaMesajiIsle(QString oturumKimligi, QString metin);
   QCoro::Task<void> _reddetGonder(QString oturumKimligi, const char* kod);
+  void _kanitsizSuresiBaslat(const QString& oturumKimligi);
+  QCoro::Task<void> _kanitsizZamanAsimi(QString oturumKimligi);
+  // Requests asked for the password besides the pending `istek`, none proven yet.
+  std::vector<BaglantiIstegi> _kanitsizlar;
+  std::vector<BaglantiIstegi>::iterator _kanitsizBul(const QString& oturumKimligi);
   QCoro::Task<void> _yetkiliMi(BaglantiIstegi& istek, bool& sonuc);
   void _kimlikIptal();
   // Stops and lets go of the hub connection, if there is one.

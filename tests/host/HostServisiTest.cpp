@@ -141,7 +141,7 @@ TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
   int oneGetir = 0;
   h->pencereyiOneGetir = [&] { ++oneGetir; };
   ASSERT_TRUE(cevrimiciOl(*h));
-  const QString parola = h->parola;
+  QString parola = h->parola;
 
   // Wrong password: refused with ParolaHatali, password unchanged.
   TestIzleyici v(sunucu.adres(), ortam.yol("izleyici"));
@@ -172,12 +172,13 @@ TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
   ASSERT_TRUE(mesgul.has_value());
   EXPECT_EQ((*mesgul)[1], "Mesgul");
 
-  // The user refuses.
+  // The user refuses: the refused one knows the password, so it is renewed.
   bitir(h->reddet());
   red = v.olay("BaglantiReddedildi");
   ASSERT_TRUE(red.has_value());
   EXPECT_EQ((*red)[1], "Reddedildi");
-  EXPECT_EQ(h->parola, parola);
+  EXPECT_NE(h->parola, parola);
+  parola = h->parola;
 
   // Once more, and the user accepts; then the host ends it.
   oturum = v.iste(*h->cihazNo);
@@ -193,6 +194,60 @@ TEST_F(HostServisiTest, KartBekler_RedVeYanlisParola) {
   EXPECT_EQ((*bitti)[1], "HostKapatti");
   EXPECT_TRUE(bekle([&] { return !h->aktifOturum.has_value(); }, 5000));
   EXPECT_NE(h->parola, parola);
+}
+
+// Someone who asks and never answers the password question does not make the
+// host busy for the owner, who knows the password; the silent one is refused
+// after the host's own time limit, and more than a few at once are refused.
+TEST_F(HostServisiTest, KanitsizIstekKanitliyiEngellemez) {
+  auto h = host();
+  h->kanitsizSure = 2000ms;
+  ASSERT_TRUE(cevrimiciOl(*h));
+  TestIzleyici saldirgan(sunucu.adres(), ortam.yol("saldirgan"));
+  const QString sessiz = saldirgan.iste(*h->cihazNo);
+  ASSERT_TRUE(saldirgan.olay("DogrulamaMesaji").has_value());
+
+  // The owner asks meanwhile: a question, not "Mesgul"; the right answer brings the card.
+  TestIzleyici sahip(sunucu.adres(), ortam.yol("sahip"));
+  const QString oturum = sahip.iste(*h->cihazNo);
+  const auto soru = sahip.olay("DogrulamaMesaji");
+  ASSERT_TRUE(soru.has_value()) << (sahip.olay("BaglantiReddedildi", 100) ? "refused" : "nothing");
+  sahip.yanitla(oturum, QString::fromStdString((*soru)[1]), h->parola);
+  ASSERT_TRUE(bekle([&] { return h->istek && h->istek->dogrulandi && h->istek->oturumKimligi == oturum; }, 5000));
+
+  // The silent one runs out of time while the owner's card waits.
+  const auto zaman = saldirgan.olay("BaglantiReddedildi", 6000);
+  ASSERT_TRUE(zaman.has_value());
+  EXPECT_EQ(QString::fromStdString((*zaman)[0]), sessiz);
+  EXPECT_EQ((*zaman)[1], "ZamanAsimi");
+  EXPECT_EQ(h->istek->oturumKimligi, oturum);
+
+  // With a proven request on the card, a new asker is told the host is busy.
+  TestIzleyici ucuncu(sunucu.adres(), ortam.yol("ucuncu"));
+  ucuncu.iste(*h->cihazNo);
+  const auto mesgul = ucuncu.olay("BaglantiReddedildi");
+  ASSERT_TRUE(mesgul.has_value());
+  EXPECT_EQ((*mesgul)[1], "Mesgul");
+  bitir(h->reddet());
+  ASSERT_TRUE(sahip.olay("BaglantiReddedildi").has_value());
+
+  // Silent askers beyond the limit are refused at once (by the server, whose
+  // own limit may be lower, or by this host).
+  std::vector<std::unique_ptr<TestIzleyici>> sessizler;
+  int soruAlan = 0, reddedilen = 0;
+  const int toplam = int(HostServisi::kanitsizSiniri) + 2;
+  for (int i = 0; i < toplam; ++i) {
+    sessizler.push_back(std::make_unique<TestIzleyici>(sunucu.adres(), ortam.yol(QString("s%1").arg(i))));
+    if (!sessizler.back()->isteyebilirse(*h->cihazNo)) ++reddedilen;
+  }
+  for (auto& s : sessizler) {
+    if (s->olay("DogrulamaMesaji", 3000))
+      ++soruAlan;
+    else if (auto r = s->olay("BaglantiReddedildi", 100); r && (*r)[1] == "Mesgul")
+      ++reddedilen;
+  }
+  EXPECT_LE(soruAlan, int(HostServisi::kanitsizSiniri) + 1);  // the pending one and those beside it
+  EXPECT_EQ(soruAlan + reddedilen, toplam);
 }
 
 // A copy that is viewing another device is busy for anyone who asks it meanwhile.

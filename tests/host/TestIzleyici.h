@@ -36,6 +36,12 @@ class TestIzleyici {
     EXPECT_EQ(y.value("basarili", false), true) << y.dump();
     return QString::fromStdString(y.value("oturumKimligi", std::string()));
   }
+  // The same without expecting the server to pass it on: none when it refused.
+  std::optional<QString> isteyebilirse(const QString& no) {
+    const signalr::json y = bitir(hub->invoke("BaglantiIste", signalr::json::array({no.toStdString()})));
+    if (!y.value("basarili", false)) return std::nullopt;
+    return QString::fromStdString(y.value("oturumKimligi", std::string()));
+  }
   // Waits for the event and returns its arguments.
   std::optional<signalr::json> olay(const QString& ad, int ms = 8000) {
     std::optional<signalr::json> bulunan;
