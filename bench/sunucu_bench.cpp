@@ -882,7 +882,7 @@ int main(int argc, char** argv)
         QFile f(ayar);
         if (!f.open(QIODevice::WriteOnly))
             return 1;
-        f.write(R"({"yeniCihazSiniriSaat":100000000,"istekSiniriDakika":100000000,"raporSiniriDakika":100000000,"muzakereSiniriDakika":100000000})");
+        f.write(R"({"yeniCihazSiniriSaat":100000000,"istekSiniriDakika":100000000,"raporSiniriDakika":100000000,"raporAdresSiniriDakika":100000000,"muzakereSiniriDakika":100000000,"azamiAdresBaglantisi":100000000})");
     }
     QProcess sunucu;
     sunucu.setProgram(QStringLiteral(ZELVANO_SUNUCU_YOLU));

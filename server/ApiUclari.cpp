@@ -61,7 +61,8 @@ HttpYanit cihazKayit(const HttpIstek& istek, Depo& depo, Saat& saat, HizSiniri& 
         || crypto_core_ed25519_is_valid_point(reinterpret_cast<const unsigned char*>(anahtar.decoded.constData())) != 1)
         return HttpYanit::hata(400, Metinler::metin(Metin::GecersizAnahtar, dil));
 
-    if (!depo.anahtarKayitli(anahtar.decoded) && !yeniCihazSiniri.izinVer(istek.adres.toString())) {
+    // IPv6 by the /64: a client holds the whole block and could rotate through it.
+    if (!depo.anahtarKayitli(anahtar.decoded) && !yeniCihazSiniri.izinVer(adresAnahtari(istek.adres))) {
         gunluk(QStringLiteral("cihaz kaydı sınırı: %1").arg(istek.adres.toString()));
         return HttpYanit::hata(429, Metinler::metin(Metin::CokFazlaKayit, dil));
     }

@@ -1,5 +1,7 @@
 #include "AyarDosyasi.h"
 
+#include "GuvenilirVekiller.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QFile>
@@ -30,6 +32,27 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
         throw std::runtime_error("ayar dosyası bir JSON nesnesi değil");
     sayi(j, "azamiGovde", a.azamiGovde);
     sayi(j, "httpBostaMs", a.httpBostaMs);
+    sayi(j, "ilkIstekSuresiMs", a.ilkIstekSuresiMs);
+    sayi(j, "azamiTcpBaglanti", a.azamiTcpBaglanti);
+    sayi(j, "azamiAdresBaglantisi", a.azamiAdresBaglantisi);
+    sayi(j, "azamiGidenTampon", a.azamiGidenTampon);
+    sayi(j, "azamiToplamGidenTampon", a.azamiToplamGidenTampon);
+    sayi(j, "azamiBekleyenIstek", a.azamiBekleyenIstek);
+    sayi(j, "raporAdresSiniriDakika", a.raporAdresSiniriDakika);
+    sayi(j, "azamiRaporSatiri", a.azamiRaporSatiri);
+    sayi(j, "azamiRaporBayti", a.azamiRaporBayti);
+    if (const auto l = j.find("guvenilirVekiller"); l != j.end()) {
+        if (!l->is_array())
+            throw std::runtime_error("ayar \"guvenilirVekiller\" bir dizi olmalı");
+        QStringList liste;
+        for (const json& e : *l) {
+            if (!e.is_string())
+                throw std::runtime_error("\"guvenilirVekiller\" öğeleri metin olmalı");
+            liste.append(QString::fromStdString(e.get<std::string>()));
+        }
+        (void)GuvenilirVekiller(liste);  // throws for an entry that is no address or CIDR
+        a.guvenilirVekiller = liste;
+    }
     sayi(j, "azamiMesaj", a.azamiMesaj);
     sayi(j, "pingAraligiMs", a.pingAraligiMs);
     sayi(j, "istemciZamanAsimiMs", a.istemciZamanAsimiMs);
@@ -58,7 +81,6 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
     sayi(j, "turnOmruSn", a.turnOmruSn);
     sayi(j, "erisimOmruSn", a.erisimOmruSn);
     sayi(j, "yenilemeOmruSn", a.yenilemeOmruSn);
-    sayi(j, "yenileGecikmeSn", a.yenileGecikmeSn);
     sayi(j, "eslemeKoduOmruMs", a.eslemeKoduOmruMs);
     sayi(j, "tarayiciKoduOmruMs", a.tarayiciKoduOmruMs);
     sayi(j, "girisEpostaEsigi", a.girisEpostaEsigi);
@@ -67,6 +89,11 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
     sayi(j, "azamiAdresKaydi", a.azamiAdresKaydi);
     sayi(j, "parolaIslemSiniri", a.parolaIslemSiniri);
     sayi(j, "parolaBellekSiniri", a.parolaBellekSiniri);
+    sayi(j, "parolaEsZamanli", a.parolaEsZamanli);
+    sayi(j, "parolaKuyrukSiniri", a.parolaKuyrukSiniri);
+    sayi(j, "parolaAdresSiniri", a.parolaAdresSiniri);
+    if (a.parolaEsZamanli < 1)
+        throw std::runtime_error("ayar \"parolaEsZamanli\" en az 1 olmalı");
     if (const auto o = j.find("oidc"); o != j.end()) {
         if (!o->is_object())
             throw std::runtime_error("ayar \"oidc\" bir nesne olmalı");
@@ -89,6 +116,8 @@ void oku(const QByteArray& icerik, SunucuAyarlari& a)
         metin("yayinci", a.oidcYayinci, true);
         a.oidcSir = sir.toUtf8();
         sayi(*o, "omurMs", a.oidcOmruMs);
+        sayi(*o, "azamiBekleyen", a.oidcAzamiBekleyen);
+        sayi(*o, "adresBekleyen", a.oidcAdresBekleyen);
     }
     if (const auto s = j.find("jwtAnahtari"); s != j.end()) {
         if (!s->is_string() || s->get<std::string>().size() < 32)

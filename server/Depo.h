@@ -118,6 +118,7 @@ struct AdresDefteriKaydi
     QString cihazAd;
     int platform = 0;
     bool kendiCihazim = false;  // linked to the same account
+    bool taniniyor = false;     // the account (or one of its devices) was let in to it in a session
 };
 
 // One sign-in of an account (a refresh-token family, or a web sign-in without one).
@@ -128,6 +129,7 @@ struct HesapOturumuKaydi
     QDateTime bitis;            // refresh token expiry; invalid when there is none
     bool iptal = false;
     bool eskiOzetle = false;    // found through the previous, already rotated token
+    bool yenilemeli = false;    // an app sign-in: renewed only through its refresh token
 };
 
 struct GecmisOturum
@@ -168,6 +170,9 @@ public:
     virtual void rizaKaydet(const RizaKaydi& riza) = 0;
     virtual QList<RizaKaydi> rizalar(const QString& cihazNo) = 0;
 
+    // Report tables (error reports, telemetry) keep at most this many rows and
+    // text bytes each; past either, the oldest rows go. 0: no bound.
+    virtual void raporSinirlari(qint64 azamiSatir, qint64 azamiBayt) = 0;
     virtual void hataKaydet(const HataRaporu& rapor) = 0;
     virtual QList<HataRaporu> hataRaporlari(int sinir) = 0;
     virtual void telemetriKaydet(const QString& oturum, const QString& cihazNo, const std::string& json,

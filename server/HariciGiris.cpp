@@ -1,8 +1,10 @@
 #include "HariciGiris.h"
 
 #include "Depo.h"
+#include "GecYanit.h"
 #include "Gunluk.h"
 #include "HesapHizmeti.h"
+#include "HizSiniri.h"
 #include "Jwt.h"
 #include "PortalUclari.h"
 #include "Saat.h"
@@ -37,18 +39,6 @@ QString s256(const QString& dogrulayici)
     return QString::fromLatin1(Jwt::base64Url(h));
 }
 
-QByteArray nedenMetni(int durum)
-{
-    switch (durum) {
-    case 200: return "OK";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 502: return "Bad Gateway";
-    default: return "Error";
-    }
-}
-
 }  // namespace
 
 HariciGiris::HariciGiris(HesapHizmeti& hesaplar, Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, QObject* ust)
@@ -67,13 +57,42 @@ bool HariciGiris::etkin() const
 
 const QString& HariciGiris::ad() const { return _ayarlar.oidcAd; }
 
-HttpYanit HariciGiris::baslat(const QString& durum, const QString& meydan, const QString& donus, Dil)
+void HariciGiris::_sil(QHash<QString, Bekleyen>::iterator it)
+{
+    _sira.erase(it->sira);
+    if (--_adresSayilari[it->adres] <= 0)
+        _adresSayilari.remove(it->adres);
+    _bekleyenler.erase(it);
+}
+
+// Only the expired ones, from the front of the ordered list: a request costs
+// as much as it removes, never a walk over everything that waits.
+void HariciGiris::_budaSuresiDolan()
 {
     const qint64 simdi = _saat.simdiMs();
-    for (auto it = _bekleyenler.begin(); it != _bekleyenler.end();)
-        it = it->son <= simdi ? _bekleyenler.erase(it) : std::next(it);
-    Bekleyen b{durum, meydan, donus, rastgele(24), rastgele(48), simdi + _ayarlar.oidcOmruMs};
-    const QString durumAnahtari = rastgele(24);
+    while (!_sira.empty() && _sira.begin()->first <= simdi)
+        _sil(_bekleyenler.find(_sira.begin()->second));
+}
+
+HttpYanit HariciGiris::baslat(const QString& durum, const QString& meydan, const QString& donus,
+                              const QHostAddress& adresBilgisi, Dil dil)
+{
+    _budaSuresiDolan();
+    const QString adres = adresAnahtari(adresBilgisi);
+    if (_adresSayilari.value(adres) >= std::max(1, _ayarlar.oidcAdresBekleyen)) {
+        gunluk(QStringLiteral("dış giriş: %1 için bekleyen sınırı dolu").arg(adres));
+        return PortalUclari::hataSayfasi(429, Metinler::metin(Metin::SunucuDolu, dil), dil);
+    }
+    if (_bekleyenler.size() >= std::max(1, _ayarlar.oidcAzamiBekleyen)) {
+        // The oldest round trip makes room: its user starts again, while
+        // refusing new ones would shut everybody out for as long as a flood lasts.
+        _sil(_bekleyenler.find(_sira.begin()->second));
+    }
+    Bekleyen b{durum, meydan, donus, rastgele(24), rastgele(48), adres, {}};
+    QString durumAnahtari;
+    do
+        durumAnahtari = rastgele(24);
+    while (_bekleyenler.contains(durumAnahtari));
     QUrl u(_ayarlar.oidcYetkilendirme);
     QUrlQuery q(u);
     q.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
@@ -86,6 +105,8 @@ HttpYanit HariciGiris::baslat(const QString& durum, const QString& meydan, const
     q.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     q.addQueryItem(QStringLiteral("prompt"), QStringLiteral("select_account"));
     u.setQuery(q);
+    b.sira = _sira.emplace(_saat.simdiMs() + _ayarlar.oidcOmruMs, durumAnahtari);
+    ++_adresSayilari[adres];
     _bekleyenler.insert(durumAnahtari, b);
     HttpYanit y;
     y.durum = 303;
@@ -95,35 +116,22 @@ HttpYanit HariciGiris::baslat(const QString& durum, const QString& meydan, const
     return y;
 }
 
-void HariciGiris::yaz(QTcpSocket* soket, const HttpYanit& yanit)
-{
-    if (!soket || soket->state() != QAbstractSocket::ConnectedState)
-        return;
-    QByteArray b = "HTTP/1.1 " + QByteArray::number(yanit.durum) + ' ' + nedenMetni(yanit.durum) + "\r\n";
-    b += "Content-Type: " + yanit.tur + "\r\nContent-Length: " + QByteArray::number(yanit.govde.size())
-         + "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-    for (const auto& [a, d] : yanit.basliklar)
-        b += a + ": " + d + "\r\n";
-    b += "\r\n" + yanit.govde;
-    soket->write(b);
-    soket->disconnectFromHost();
-}
-
 void HariciGiris::donus(const QUrlQuery& sorgu, Dil dil, QTcpSocket* soket)
 {
+    _budaSuresiDolan();
     const QString anahtar = sorgu.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     const QString kod = sorgu.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     const auto it = _bekleyenler.find(anahtar);
     const QString hataMetni =
         Metinler::metin(Metin::SayfaHariciHata, dil).replace(QStringLiteral("{0}"), _ayarlar.oidcAd);
-    if (!etkin() || anahtar.isEmpty() || it == _bekleyenler.end() || it->son <= _saat.simdiMs() || kod.isEmpty()) {
+    if (!etkin() || anahtar.isEmpty() || it == _bekleyenler.end() || kod.isEmpty()) {
         if (it != _bekleyenler.end())
-            _bekleyenler.erase(it);
-        yaz(soket, PortalUclari::hataSayfasi(400, hataMetni, dil));
+            _sil(it);
+        GecYanit::yaz(soket, PortalUclari::hataSayfasi(400, hataMetni, dil));
         return;
     }
     const Bekleyen b = *it;
-    _bekleyenler.erase(it);
+    _sil(it);
 
     QUrlQuery govde;
     govde.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
@@ -145,7 +153,7 @@ void HariciGiris::donus(const QUrlQuery& sorgu, Dil dil, QTcpSocket* soket)
                                                                : PortalUclari::hataSayfasi(502, hataMetni, dil);
         if (yanit->error() != QNetworkReply::NoError)
             gunluk(QStringLiteral("dış giriş: belirteç ucu yanıt vermedi (%1)").arg(yanit->error()));
-        yaz(s.data(), y);
+        GecYanit::yaz(s.data(), y);
     });
 }
 

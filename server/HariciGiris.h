@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <map>
+
 class Depo;
 class HesapHizmeti;
 class QTcpSocket;
@@ -25,15 +27,20 @@ public:
 
     bool etkin() const;
     const QString& ad() const;
-    // The app's request is checked already: off to the provider (303).
-    HttpYanit baslat(const QString& durum, const QString& meydan, const QString& donus, Dil dil);
+    // The app's request is checked already: off to the provider (303). An
+    // address (IPv6: its /64) holding `oidcAdresBekleyen` round trips gets a
+    // "busy" page (429); when `oidcAzamiBekleyen` wait in all, the oldest
+    // makes room, so a flood from many addresses cannot lock everyone out.
+    HttpYanit baslat(const QString& durum, const QString& meydan, const QString& donus, const QHostAddress& adres,
+                     Dil dil);
     // The provider's return: answered on the socket once the code is exchanged.
     void donus(const QUrlQuery& sorgu, Dil dil, QTcpSocket* soket);
 
-    // An answer written straight to a socket (for replies that come later).
-    static void yaz(QTcpSocket* soket, const HttpYanit& yanit);
+    // Round trips waiting for the provider's return.
+    qsizetype bekleyenSayisi() const { return _bekleyenler.size(); }
 
 private:
+    using Sira = std::multimap<qint64, QString>;  // expiry → state, oldest first
     struct Bekleyen
     {
         QString durum;
@@ -41,9 +48,12 @@ private:
         QString donus;
         QString nonce;
         QString dogrulayici;
-        qint64 son = 0;
+        QString adres;  // per-address key
+        Sira::iterator sira;
     };
     HttpYanit _sonuc(const Bekleyen& b, const QByteArray& yanit, Dil dil);
+    void _budaSuresiDolan();
+    void _sil(QHash<QString, Bekleyen>::iterator it);
 
     HesapHizmeti& _hesaplar;
     Depo& _depo;
@@ -51,4 +61,6 @@ private:
     const SunucuAyarlari& _ayarlar;
     QNetworkAccessManager _ag;
     QHash<QString, Bekleyen> _bekleyenler;
+    Sira _sira;
+    QHash<QString, int> _adresSayilari;
 };

@@ -2,6 +2,7 @@
 
 #include "Gunluk.h"
 #include "Jwt.h"
+#include "ParolaHavuzu.h"
 #include "Saat.h"
 
 #include <QDir>
@@ -58,7 +59,9 @@ HesapHizmeti::HesapHizmeti(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar
       _ayarlar(ayarlar),
       _anahtar(ayarlar.jwtAnahtari),
       _girisEsikleri(ayarlar),
-      _girisKoruyucu(saat, _girisEsikleri)
+      _girisKoruyucu(saat, _girisEsikleri),
+      _havuz(std::make_unique<ParolaHavuzu>(ayarlar.parolaEsZamanli, ayarlar.parolaKuyrukSiniri,
+                                            ayarlar.parolaAdresSiniri))
 {
     _girisEsikleri.kimlikEsigi = ayarlar.girisEpostaEsigi;
     _girisEsikleri.adresEsigi = ayarlar.girisAdresEsigi;
@@ -66,6 +69,8 @@ HesapHizmeti::HesapHizmeti(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar
     if (_anahtar.isEmpty())
         _anahtar = rastgeleBayt(32);
 }
+
+HesapHizmeti::~HesapHizmeti() = default;
 
 QString HesapHizmeti::epostaNormal(const QString& eposta)
 {
@@ -112,35 +117,89 @@ QByteArray HesapHizmeti::anahtarHazirla(const QString& veriKlasoru)
 
 qint64 HesapHizmeti::_simdiSn() const { return _saat.takvim().toSecsSinceEpoch(); }
 
-HesapHizmeti::Giris HesapHizmeti::parolaDenetle(const QString& epostaGirdi, const QByteArray& parola, const QString& adres)
+void HesapHizmeti::parolaDenetle(const QString& epostaGirdi, const QByteArray& parola, const QHostAddress& adresBilgisi,
+                                 std::function<void(const Giris&)> sonuc)
 {
     const QString eposta = epostaNormal(epostaGirdi);
+    const QString anahtar = eposta.isEmpty() ? epostaGirdi.trimmed().toLower().left(254) : eposta;
+    const QString adres = adresAnahtari(adresBilgisi);
     Giris g;
-    const QString anahtar = eposta.isEmpty() ? epostaGirdi.trimmed().toLower() : eposta;
     g.kalanMs = std::max(_girisKoruyucu.kalanMs(KT::kimlik, anahtar), _girisKoruyucu.kalanMs(KT::adres, adres));
     if (g.kalanMs > 0) {
         g.tur = Giris::Tur::kilitli;
         gunluk(QStringLiteral("giriş reddedildi (kilit): %1 (%2)").arg(anahtar, adres));
-        return g;
+        sonuc(g);
+        return;
+    }
+    // One attempt per e-mail at a time: parallel guesses would all pass the
+    // lockout check above before the first of them is counted.
+    if (_denenenEpostalar.contains(anahtar)) {
+        g.tur = Giris::Tur::yogun;
+        sonuc(g);
+        return;
     }
     const auto hesap = eposta.isEmpty() ? std::nullopt : _depo.hesapEpostayla(eposta);
-    if (!hesap && _sahteOzet.isEmpty())
-        _sahteOzet = parolaOzeti(rastgeleBayt(16).toBase64(), _ayarlar.parolaIslemSiniri, _ayarlar.parolaBellekSiniri);
-    const QByteArray ozet = hesap ? hesap->parolaOzeti : _sahteOzet;
-    const bool dogru = crypto_pwhash_str_verify(ozet.constData(), parola.constData(),
-                                                static_cast<unsigned long long>(parola.size()))
-                       == 0;
-    if (!hesap || !dogru) {
-        _girisKoruyucu.hataSay(KT::kimlik, anahtar);
-        _girisKoruyucu.hataSay(KT::adres, adres);
-        gunluk(QStringLiteral("giriş başarısız: %1 (%2)").arg(anahtar, adres));
-        g.tur = Giris::Tur::hatali;
-        return g;
+    std::function<bool()> is;
+    if (hesap) {
+        is = [ozet = hesap->parolaOzeti, parola]() {
+            return crypto_pwhash_str_verify(ozet.constData(), parola.constData(),
+                                            static_cast<unsigned long long>(parola.size()))
+                   == 0;
+        };
+    } else {
+        // An unknown e-mail costs one hash like a known one, so the answer's
+        // time does not tell which addresses have accounts.
+        const unsigned long long ops = _ayarlar.parolaIslemSiniri > 0
+                                           ? static_cast<unsigned long long>(_ayarlar.parolaIslemSiniri)
+                                           : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+        const size_t mem = _ayarlar.parolaBellekSiniri > 0 ? static_cast<size_t>(_ayarlar.parolaBellekSiniri)
+                                                           : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+        is = [parola, ops, mem]() {
+            unsigned char cikti[32];
+            unsigned char tuz[crypto_pwhash_SALTBYTES];
+            randombytes_buf(tuz, sizeof tuz);
+            // Only the time it takes matters; there is no right password here.
+            [[maybe_unused]] const int r = crypto_pwhash(cikti, sizeof cikti, parola.constData(),
+                                                         static_cast<unsigned long long>(parola.size()), tuz, ops, mem,
+                                                         crypto_pwhash_ALG_DEFAULT);
+            return false;
+        };
     }
-    _girisKoruyucu.temizle(KT::kimlik, anahtar);
-    g.tur = Giris::Tur::tamam;
-    g.hesap = hesap;
-    return g;
+    const auto kabul = _havuz->gonder(adres, std::move(is), [this, anahtar, adres, hesap, sonuc](bool dogru) {
+        _denenenEpostalar.remove(anahtar);
+        Giris g;
+        if (!hesap || !dogru) {
+            _girisKoruyucu.hataSay(KT::kimlik, anahtar);
+            _girisKoruyucu.hataSay(KT::adres, adres);
+            gunluk(QStringLiteral("giriş başarısız: %1 (%2)").arg(anahtar, adres));
+            g.tur = Giris::Tur::hatali;
+            sonuc(g);
+            return;
+        }
+        _girisKoruyucu.temizle(KT::kimlik, anahtar);
+        g.tur = Giris::Tur::tamam;
+        g.hesap = hesap;
+        sonuc(g);
+    });
+    if (kabul != ParolaHavuzu::Kabul::tamam) {
+        g.tur = Giris::Tur::yogun;
+        g.genelYogun = kabul == ParolaHavuzu::Kabul::dolu;
+        // A flood would write a line per request: one line a minute, with the count.
+        if (g.genelYogun) {
+            ++_doluReddi;
+            const qint64 simdi = _saat.simdiMs();
+            if (_doluBildirimi < 0 || simdi - _doluBildirimi >= 60'000) {
+                gunluk(QStringLiteral("giriş: parola kuyruğu dolu (%1 iş), %2 giriş meşgul yanıtı aldı")
+                           .arg(_havuz->isSayisi())
+                           .arg(_doluReddi));
+                _doluBildirimi = simdi;
+                _doluReddi = 0;
+            }
+        }
+        sonuc(g);
+        return;
+    }
+    _denenenEpostalar.insert(anahtar);
 }
 
 QByteArray HesapHizmeti::_erisimBelirteci(const HesapKaydi& h, qint64 oturumId, qint64 simdiSn) const
@@ -190,14 +249,20 @@ std::optional<json> HesapHizmeti::erisimleYenile(const QByteArray& erisim)
     const auto c = Jwt::dogrula(erisim, _anahtar);
     if (!c || !(*c)["exp"].is_number_integer() || !(*c)["sid"].is_number_integer())
         return std::nullopt;
-    const qint64 simdi = _simdiSn();
-    if ((*c)["exp"].get<qint64>() + _ayarlar.yenileGecikmeSn < simdi)
+    // Only while the token itself is valid: an expired copy renews nothing.
+    if ((*c)["exp"].get<qint64>() <= _simdiSn())
         return std::nullopt;
     const auto o = _depo.hesapOturumu((*c)["sid"].get<qint64>());
     // An ended sign-in stays ended; a web sign-in lasts `yenilemeOmruSn` at most.
     if (!o || o->iptal || (o->bitis.isValid() && o->bitis < _saat.takvim())
         || !(*c)["musteriId"].is_number_integer() || (*c)["musteriId"].get<qint64>() != o->hesapId)
         return std::nullopt;
+    if (o->yenilemeli) {
+        gunluk(QStringLiteral("hesap %1: uygulama oturumu %2 erişim belirteciyle yenilenmek istendi, reddedildi")
+                   .arg(o->hesapId)
+                   .arg(o->id));
+        return std::nullopt;
+    }
     const auto h = _depo.hesap(o->hesapId);
     if (!h)
         return std::nullopt;

@@ -11,10 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QHash>
+#include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class ParolaHavuzu;
+class QHostAddress;
 class Saat;
 
 class HesapHizmeti
@@ -23,6 +27,7 @@ public:
     using json = nlohmann::ordered_json;
 
     HesapHizmeti(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar);
+    ~HesapHizmeti();
 
     // Trimmed and lower-cased; empty when it does not look like an address.
     static QString epostaNormal(const QString& eposta);
@@ -35,18 +40,29 @@ public:
 
     struct Giris
     {
-        enum class Tur { tamam, hatali, kilitli } tur = Tur::hatali;
+        // `yogun`: not checked, the hashing queue (or the address's share of
+        // it, or the e-mail's one check at a time) is full; `genelYogun` tells
+        // the whole queue from one address's share.
+        enum class Tur { tamam, hatali, kilitli, yogun } tur = Tur::hatali;
         qint64 kalanMs = 0;
+        bool genelYogun = false;
         std::optional<HesapKaydi> hesap;
     };
-    // Counts a failure per e-mail and per address; a lockout refuses even the right password.
-    Giris parolaDenetle(const QString& eposta, const QByteArray& parola, const QString& adres);
+    // Checks on a worker thread and calls `sonuc` on this thread: later, or at
+    // once when no hash is needed (lockout, full queue). Counts a failure per
+    // e-mail and per address (IPv6: per /64); a lockout refuses even the right
+    // password. One e-mail is checked one attempt at a time, so parallel
+    // guesses cannot run past its lockout.
+    void parolaDenetle(const QString& eposta, const QByteArray& parola, const QHostAddress& adres,
+                       std::function<void(const Giris&)> sonuc);
 
     // Opens a sign-in and returns the session object of the portal answer;
     // `uygulama` adds a refresh token.
     json oturumAc(const HesapKaydi& hesap, bool uygulama);
-    // "yenile": an access token (expired at most `yenileGecikmeSn` ago) of a
-    // sign-in without refresh token gets a fresh access token.
+    // "yenile": a still valid access token of a sign-in without refresh token
+    // (a web sign-in) gets a fresh access token. An app sign-in renews only
+    // through its refresh token, so that its rotation and reuse detection
+    // cannot be side-stepped with a copied access token.
     std::optional<json> erisimleYenile(const QByteArray& erisim);
     // "uygulama-yenile": rotates the refresh token. A token that was already
     // rotated away ends the whole sign-in.
@@ -89,7 +105,9 @@ private:
     QByteArray _anahtar;
     SunucuAyarlari _girisEsikleri;
     KabaKuvvetKoruyucu _girisKoruyucu;
-    QByteArray _sahteOzet;  // checked for unknown e-mails so that they take as long
+    QSet<QString> _denenenEpostalar;  // e-mails with a check on the way
+    qint64 _doluBildirimi = -1;  // when the full queue was last logged
+    qint64 _doluReddi = 0;       // refusals since then
 
     struct Kod
     {
@@ -99,4 +117,6 @@ private:
     };
     QHash<QString, Kod> _eslemeKodlari;
     QHash<QString, Kod> _tarayiciKodlari;
+    // Last, so it goes first: it waits for the running hashes.
+    std::unique_ptr<ParolaHavuzu> _havuz;
 };

@@ -15,6 +15,8 @@
 #include <map>
 #include <vector>
 
+struct HttpYanit;
+
 struct HttpIstek
 {
     QByteArray yontem;       // "GET", "POST", …
@@ -24,6 +26,9 @@ struct HttpIstek
     Dil dil = Dil::tr;
     QHostAddress adres;
     QByteArray yetki;        // Authorization header
+    // Sends an answer later, for a handler that returned HttpYanit::sonra();
+    // set by the server for every request. Call it once, on the main thread.
+    std::function<void(const HttpYanit&)> sonraYanitla;
 };
 
 struct HttpYanit
@@ -32,6 +37,15 @@ struct HttpYanit
     QByteArray govde;
     QByteArray tur = "application/json; charset=utf-8";
     std::vector<std::pair<QByteArray, QByteArray>> basliklar;
+    bool ertelendi = false;  // the answer follows through HttpIstek::sonraYanitla
+
+    // "Nothing now": the handler answers through HttpIstek::sonraYanitla.
+    static HttpYanit sonra()
+    {
+        HttpYanit y;
+        y.ertelendi = true;
+        return y;
+    }
 
     static HttpYanit zarf(int durum, bool basarili, const nlohmann::ordered_json& veri, const QString& mesaj);
     static HttpYanit basari(const nlohmann::ordered_json& veri) { return zarf(200, true, veri, {}); }

@@ -1,15 +1,18 @@
 #include "HubBaglantisi.h"
 
 #include "Gunluk.h"
+#include "HizSiniri.h"
 
 using HubKodlayici::json;
 
-HubBaglantisi::HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglantiKimligi, Dil dil,
+HubBaglantisi::HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglantiKimligi, QHostAddress adres, Dil dil,
                              QString erisimBelirteci, Saat& saat, const HubBaglantiAyari& ayar,
                              CagriIsleyici& isleyici, QObject* ust)
     : QObject(ust),
       _soket(std::move(soket)),
       _kimlik(std::move(baglantiKimligi)),
+      _adres(std::move(adres)),
+      _adresAnahtari(::adresAnahtari(_adres)),
       _dil(dil),
       _belirtec(std::move(erisimBelirteci)),
       _saat(saat),
@@ -17,10 +20,10 @@ HubBaglantisi::HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglanti
       _isleyici(isleyici),
       _okuyucu(ayar.azamiMesaj)
 {
-    _adres = _soket->peerAddress();
     _soket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(ayar.azamiMesaj));
     _soket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(ayar.azamiMesaj));
     connect(_soket.get(), &QWebSocket::textMessageReceived, this, &HubBaglantisi::_metinGeldi);
+    connect(_soket.get(), &QWebSocket::bytesWritten, this, &HubBaglantisi::_tamponSay);
     connect(_soket.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) {
         kapat(QStringLiteral("Binary messages are not supported; use the text transfer format."), false);
     });
@@ -37,6 +40,8 @@ HubBaglantisi::HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglanti
 
 HubBaglantisi::~HubBaglantisi()
 {
+    if (_ayar.gidenToplam)
+        _ayar.gidenToplam->bayt -= _sayilan;
     if (_soket) {
         _soket->disconnect(this);
         _soket->abort();
@@ -91,7 +96,7 @@ void HubBaglantisi::_kayit(const std::string& kayit)
             s = _isleyici.cagri(*this, m.hedef, m.argumanlar);
         } catch (const std::exception& e) {
             gunluk(QStringLiteral("bağlantı %1: %2 çağrısında hata: %3")
-                       .arg(_kimlik, QString::fromStdString(m.hedef), QString::fromUtf8(e.what())));
+                       .arg(_kimlik, gunlukAlani(QString::fromStdString(m.hedef)), QString::fromUtf8(e.what())));
             s = CagriSonucu::hata(Metinler::metin(Metin::SunucuHatasi, _dil).toStdString());
         }
         if (!m.cagriKimligi || _durum != Durum::acik)
@@ -132,20 +137,39 @@ void HubBaglantisi::_gonder(const QByteArray& kayit)
     if (!_soket || _soket->state() != QAbstractSocket::ConnectedState || _yavas)
         return;
     _soket->sendTextMessage(QString::fromUtf8(kayit));
-    if (_soket->bytesToWrite() > 4 * _ayar.azamiMesaj) {
-        // A client that does not read would make us buffer without end. Dropped
-        // later, not now: the caller may be walking the sessions of this connection.
-        _yavas = true;
-        gunluk(QStringLiteral("bağlantı %1: istemci okumuyor, kesiliyor").arg(_kimlik));
-        QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                _durum = Durum::kapali;
-                _soket->abort();
-                _bitti();
-            },
-            Qt::QueuedConnection);
+    _tamponSay();
+    // A client that does not read would make us buffer without end.
+    if (_ayar.azamiGidenTampon > 0 && _sayilan > _ayar.azamiGidenTampon) {
+        tikandi(QStringLiteral("istemci okumuyor"));
+        return;
     }
+    if (_ayar.gidenToplam && _ayar.gidenToplam->sinir > 0 && _ayar.gidenToplam->bayt > _ayar.gidenToplam->sinir)
+        emit toplamTamponAsildi();
+}
+
+void HubBaglantisi::_tamponSay()
+{
+    const qint64 simdi = _yavas || !_soket ? 0 : _soket->bytesToWrite();
+    if (_ayar.gidenToplam)
+        _ayar.gidenToplam->bayt += simdi - _sayilan;
+    _sayilan = simdi;
+}
+
+void HubBaglantisi::tikandi(const QString& neden)
+{
+    if (_yavas)
+        return;
+    _yavas = true;
+    _tamponSay();
+    gunluk(QStringLiteral("bağlantı %1: %2, kesiliyor").arg(_kimlik, neden));
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            _durum = Durum::kapali;
+            _soket->abort();
+            _bitti();
+        },
+        Qt::QueuedConnection);
 }
 
 void HubBaglantisi::olay(const std::string& hedef, const json& argumanlar)

@@ -35,12 +35,21 @@ public:
     virtual CagriSonucu cagri(HubBaglantisi& baglanti, const std::string& yontem, const HubKodlayici::json& arg) = 0;
 };
 
+// Unsent bytes of all hub connections together, against their common bound.
+struct GidenTamponToplami
+{
+    qint64 bayt = 0;
+    qint64 sinir = 0;  // 0: none
+};
+
 struct HubBaglantiAyari
 {
     qint64 azamiMesaj;
     qint64 pingAraligiMs;
     qint64 istemciZamanAsimiMs;
     qint64 elSikismaSuresiMs;
+    qint64 azamiGidenTampon = 0;               // unsent bytes before the connection is dropped; 0: none
+    GidenTamponToplami* gidenToplam = nullptr;  // shared by all connections, if any
 };
 
 class HubBaglantisi final : public QObject
@@ -49,13 +58,17 @@ class HubBaglantisi final : public QObject
 public:
     enum class KimlikTuru { yok, cihaz, istemci };
 
-    HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglantiKimligi, Dil dil, QString erisimBelirteci,
-                  Saat& saat, const HubBaglantiAyari& ayar, CagriIsleyici& isleyici, QObject* ust = nullptr);
+    // `adres` is the client's (behind a trusted proxy not the peer's).
+    HubBaglantisi(std::unique_ptr<QWebSocket> soket, QString baglantiKimligi, QHostAddress adres, Dil dil,
+                  QString erisimBelirteci, Saat& saat, const HubBaglantiAyari& ayar, CagriIsleyici& isleyici,
+                  QObject* ust = nullptr);
     ~HubBaglantisi() override;
 
     const QString& kimlik() const { return _kimlik; }
     QHostAddress adres() const { return _adres; }
     QString adresMetni() const { return _adres.toString(); }
+    // The key of per-address limits (IPv6 by its /64).
+    const QString& adresAnahtari() const { return _adresAnahtari; }
     Dil dil() const { return _dil; }
     const QString& erisimBelirteci() const { return _belirtec; }
     bool acik() const { return _durum == Durum::acik; }
@@ -70,17 +83,22 @@ public:
     QString soru;
     QString soruNo;
     qint64 soruSonu = 0;
-    // Rate window for reports.
-    qint64 raporPenceresi = 0;
-    int raporSayisi = 0;
 
     // Server-to-client invocation; dropped silently when the connection is not open.
     void olay(const std::string& hedef, const HubKodlayici::json& argumanlar = HubKodlayici::json::array());
     // Sends the close message and closes. Emits kapandi once.
     void kapat(const QString& hata, bool yenidenBaglanabilir);
+    // Bytes waiting unsent for this client.
+    qint64 gidenTampon() const { return _sayilan; }
+    // Drops the connection of a client that does not read: soon, not now (the
+    // caller may be walking the sessions of this connection). What waits for
+    // it stops counting at once.
+    void tikandi(const QString& neden);
 
 signals:
     void kapandi(HubBaglantisi* baglanti);
+    // The unsent bytes of all connections passed their common bound.
+    void toplamTamponAsildi();
 
 private:
     enum class Durum { elSikisma, acik, kapali };
@@ -90,10 +108,12 @@ private:
     void _sessizlikKur();
     void _pingKur();
     void _bitti();
+    void _tamponSay();
 
     std::unique_ptr<QWebSocket> _soket;
     QString _kimlik;
     QHostAddress _adres;
+    QString _adresAnahtari;
     Dil _dil;
     QString _belirtec;
     Saat& _saat;
@@ -103,6 +123,7 @@ private:
     Durum _durum = Durum::elSikisma;
     bool _bildirildi = false;
     bool _yavas = false;
+    qint64 _sayilan = 0;  // this connection's share of the shared total
     Zamanlayici _ping;
     Zamanlayici _sessizlik;
 };

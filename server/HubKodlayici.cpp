@@ -100,7 +100,7 @@ std::optional<std::string> elSikismaCoz(const std::string& metin)
     if (p == j.end() || !p->is_string() || v == j.end() || !v->is_number_integer())
         return std::string("Handshake lacks protocol or version.");
     if (p->get<std::string>() != "json")
-        return "The protocol '" + p->get<std::string>() + "' is not supported.";
+        return std::string("The requested protocol is not supported.");  // not echoed: it is the client's text
     if (v->get<int>() != 1)
         return "The protocol version " + std::to_string(v->get<int>()) + " is not supported.";
     return std::nullopt;

@@ -368,6 +368,16 @@ constexpr std::array tablo{
         "Это может сделать только собственное подключение устройства.",
         "لا يمكن تنفيذ ذلك إلا من اتصال الجهاز نفسه.",
     }},
+    Satir{Metin::HedefMesgul, {
+        "Bu cihaza yanıt bekleyen çok fazla bağlantı isteği var. Biraz sonra yeniden deneyin.",
+        "This device has too many connection requests waiting for an answer. Try again a little later.",
+        "Este dispositivo tiene demasiadas solicitudes de conexión pendientes de respuesta. Vuelve a intentarlo un poco más tarde.",
+        "Este dispositivo tem muitas solicitações de conexão aguardando resposta. Tente novamente daqui a pouco.",
+        "Für dieses Gerät warten zu viele Verbindungsanfragen auf eine Antwort. Versuchen Sie es etwas später erneut.",
+        "Trop de demandes de connexion attendent une réponse sur cet appareil. Réessayez un peu plus tard.",
+        "Слишком много запросов на подключение к этому устройству ожидают ответа. Повторите попытку чуть позже.",
+        "توجد طلبات اتصال كثيرة جدًا بانتظار الرد على هذا الجهاز. حاول مرة أخرى بعد قليل.",
+    }},
     Satir{Metin::SayfaBaslik, {
         "Zelvano'da oturum açın",
         "Sign in to Zelvano",

@@ -43,6 +43,7 @@ enum class Metin {
     PlanKatilimsizYok,
     CokFazlaKodDenemesi,
     YalnizCihaz,
+    HedefMesgul,        // too many unanswered requests to one device
     SayfaBaslik,
     SayfaEposta,
     SayfaParola,

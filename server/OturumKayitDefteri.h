@@ -22,10 +22,15 @@ struct Oturum
     QString hostNo;
     QString istemciNo;
     QString istemciAdres;
+    QString istemciAdresAnahtari;           // the key of per-address lockouts
     std::optional<qint64> istemciHesapId;   // viewer signed in with an account
     QPointer<HubBaglantisi> host;
     QPointer<HubBaglantisi> istemci;
     bool kabulEdildi = false;
+    // The host asked its password question; the viewer answered it. A request
+    // asked and left unanswered counts against the asker like a wrong password.
+    bool soruSoruldu = false;
+    bool yanitlandi = false;
     qint64 baslangicMs = 0;
     Zamanlayici istekSuresi;
     Zamanlayici hostDonus;
@@ -35,9 +40,12 @@ struct Oturum
     {
         std::string hedef;
         nlohmann::ordered_json argumanlar;
+        qint64 bayt = 0;
     };
     std::vector<Bekleyen> hostKuyrugu;
     std::vector<Bekleyen> istemciKuyrugu;
+    qint64 hostKuyrukBayti = 0;
+    qint64 istemciKuyrukBayti = 0;
 };
 
 class OturumKayitDefteri

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 using json = nlohmann::ordered_json;
@@ -86,9 +87,57 @@ std::string zamanIso(const QDateTime& z) { return z.toUTC().toString(Qt::ISODate
 
 json metinYaDaNull(const std::optional<QString>& s) { return s ? json(s->toStdString()) : json(nullptr); }
 
+// An answer that may come later. `baslat` is given the function to answer
+// with: called before `baslat` returns, that answer is the handler's own;
+// called later, it goes out through the request's late channel.
+using Yanitla = std::function<void(const HttpYanit&)>;
+HttpYanit gecYanitli(const HttpIstek& istek, const std::function<void(Yanitla)>& baslat)
+{
+    struct Durum
+    {
+        bool dondu = false;
+        std::optional<HttpYanit> hemen;
+    };
+    const auto d = std::make_shared<Durum>();
+    const Dil dil = istek.dil;
+    const auto sonra = istek.sonraYanitla;
+    baslat([d, sonra, dil](const HttpYanit& y) {
+        if (!d->dondu) {
+            d->hemen = y;
+            return;
+        }
+        if (sonra)
+            sonra(y);
+    });
+    d->dondu = true;
+    if (d->hemen)
+        return *d->hemen;
+    // Every request of the server has the late channel; without it the answer would be lost.
+    if (!sonra)
+        return HttpYanit::hata(500, m(Metin::SunucuHatasi, dil));
+    return HttpYanit::sonra();
+}
+
+// The answer of a late step; an error there is answered like one in a handler.
+void guvenle(const Yanitla& yanitla, Dil dil, const std::function<HttpYanit()>& is)
+{
+    try {
+        yanitla(is());
+    } catch (const std::exception& e) {
+        gunluk(QStringLiteral("giriş yanıtı hazırlanamadı: %1").arg(QString::fromUtf8(e.what())));
+        yanitla(HttpYanit::hata(500, m(Metin::SunucuHatasi, dil)));
+    }
+}
+
+HttpYanit yogun(const HesapHizmeti::Giris& sonuc, Dil dil)
+{
+    // The whole queue full is the server's state; one address's share full is that client's.
+    return HttpYanit::hata(sonuc.genelYogun ? 503 : 429, m(Metin::SunucuDolu, dil));
+}
+
 // ---- sign-in and tokens ----
 
-HttpYanit giris(Baglam& b, const HttpIstek& istek)
+HttpYanit giris(const std::shared_ptr<Baglam>& b, const HttpIstek& istek)
 {
     auto g = govdeNesnesi(istek);
     if (auto* h = std::get_if<HttpYanit>(&g))
@@ -101,13 +150,25 @@ HttpYanit giris(Baglam& b, const HttpIstek& istek)
     if (!sifre)
         return alanEksik(istek, "sifre");
     const bool uygulama = JsonOku::dogruMu(govde, "uygulama");
-    const auto sonuc = b.hesaplar.parolaDenetle(QString::fromUtf8(*eposta), *sifre, istek.adres.toString());
-    if (sonuc.tur == HesapHizmeti::Giris::Tur::kilitli)
-        return HttpYanit::hata(429, m(Metin::CokFazlaGiris, istek.dil)
-                                        .replace(QStringLiteral("{0}"), QString::number((sonuc.kalanMs + 999) / 1000)));
-    if (sonuc.tur != HesapHizmeti::Giris::Tur::tamam)
-        return HttpYanit::hata(401, m(Metin::EpostaParolaHatali, istek.dil));
-    return HttpYanit::basari(b.hesaplar.oturumAc(*sonuc.hesap, uygulama));
+    const Dil dil = istek.dil;
+    return gecYanitli(istek, [&](Yanitla yanitla) {
+        b->hesaplar.parolaDenetle(
+            QString::fromUtf8(*eposta), *sifre, istek.adres,
+            [b, uygulama, dil, yanitla](const HesapHizmeti::Giris& sonuc) {
+                guvenle(yanitla, dil, [&]() {
+                    switch (sonuc.tur) {
+                    case HesapHizmeti::Giris::Tur::kilitli:
+                        return HttpYanit::hata(429, m(Metin::CokFazlaGiris, dil)
+                                                        .replace(QStringLiteral("{0}"),
+                                                                 QString::number((sonuc.kalanMs + 999) / 1000)));
+                    case HesapHizmeti::Giris::Tur::yogun: return yogun(sonuc, dil);
+                    case HesapHizmeti::Giris::Tur::hatali: return HttpYanit::hata(401, m(Metin::EpostaParolaHatali, dil));
+                    case HesapHizmeti::Giris::Tur::tamam: break;
+                    }
+                    return HttpYanit::basari(b->hesaplar.oturumAc(*sonuc.hesap, uygulama));
+                });
+            });
+    });
 }
 
 HttpYanit belirtecliIslem(const HttpIstek& istek, const std::function<std::optional<json>(const QByteArray&)>& is)
@@ -162,16 +223,20 @@ HttpYanit adresDefteri(Baglam& b, const HesapHizmeti::Erisim& e)
 {
     json l = json::array();
     for (const AdresDefteriKaydi& k : b.depo.adresDefteri(e.hesap.id)) {
+        // Anyone can type any number: the device's own name, platform and
+        // state are shown only for the account's devices and for devices that
+        // let the account in. Other entries hold just what the user typed.
+        const bool taninan = k.kendiCihazim || k.taniniyor;
         json j;
         j["id"] = k.id;
         j["cihazNo"] = k.cihazNo.toStdString();
-        j["cihazAd"] = k.cihazAd.toStdString();
+        j["cihazAd"] = taninan ? k.cihazAd.toStdString() : std::string();
         j["takmaAd"] = metinYaDaNull(k.takmaAd);
         j["grup"] = metinYaDaNull(k.grup);
         j["not"] = metinYaDaNull(k.notMetni);
-        j["cevrimici"] = b.cevrimici(k.cihazNo);
+        j["cevrimici"] = taninan && b.cevrimici(k.cihazNo);
         j["favori"] = k.favori;
-        j["platform"] = k.platform;
+        j["platform"] = taninan ? k.platform : 0;
         j["kendiCihazim"] = k.kendiCihazim;
         l.push_back(std::move(j));
     }
@@ -371,7 +436,8 @@ std::variant<TarayiciIstegi, Metin> tarayiciIstegi(const QUrlQuery& q)
         || (!yontemAdi.isEmpty() && yontemAdi != QLatin1String("S256")) || t.yontem.size() > 32)
         return Metin::SayfaGecersizIstek;
     t.donus = donusAdresi(q);
-    if (t.donus.isEmpty())
+    // Short, since it waits in memory while the user is at the provider.
+    if (t.donus.isEmpty() || t.donus.size() > 512)
         return Metin::SayfaGecersizDonus;
     return t;
 }
@@ -427,10 +493,10 @@ HttpYanit hariciBaslat(const HttpIstek& istek, HariciGiris* harici)
     if (!harici || !harici->etkin())
         return gecersizSayfa(Metin::SayfaGoogleYok, istek.dil);
     const TarayiciIstegi& ti = std::get<TarayiciIstegi>(t);
-    return harici->baslat(ti.durum, ti.meydan, ti.donus, istek.dil);
+    return harici->baslat(ti.durum, ti.meydan, ti.donus, istek.adres, istek.dil);
 }
 
-HttpYanit tarayiciGirisi(Baglam& b, const HttpIstek& istek, const HariciGiris* harici)
+HttpYanit tarayiciGirisi(const std::shared_ptr<Baglam>& b, const HttpIstek& istek, const HariciGiris* harici)
 {
     // application/x-www-form-urlencoded: "+" is a blank there.
     QByteArray govde = istek.govde;
@@ -442,21 +508,34 @@ HttpYanit tarayiciGirisi(Baglam& b, const HttpIstek& istek, const HariciGiris* h
     const TarayiciIstegi& ti = std::get<TarayiciIstegi>(t);
     const QString eposta = form.queryItemValue(QStringLiteral("eposta"), QUrl::FullyDecoded);
     const QByteArray sifre = form.queryItemValue(QStringLiteral("sifre"), QUrl::FullyDecoded).toUtf8();
-    const auto sonuc = b.hesaplar.parolaDenetle(eposta, sifre, istek.adres.toString());
-    if (sonuc.tur == HesapHizmeti::Giris::Tur::kilitli) {
-        HttpYanit y = girisFormu(ti, istek.dil, eposta,
-                                 m(Metin::CokFazlaGiris, istek.dil)
-                                     .replace(QStringLiteral("{0}"), QString::number((sonuc.kalanMs + 999) / 1000)),
-                                 harici);
-        y.durum = 429;
-        return y;
-    }
-    if (sonuc.tur != HesapHizmeti::Giris::Tur::tamam)
-        return girisFormu(ti, istek.dil, eposta, m(Metin::EpostaParolaHatali, istek.dil), harici);
-    const QString kod = b.hesaplar.tarayiciKoduUret(sonuc.hesap->id, ti.meydan);
-    const QUrl donus(ti.donus);
-    gunluk(QStringLiteral("hesap %1: tarayıcıyla giriş, dönüş %2:%3").arg(sonuc.hesap->id).arg(donus.host()).arg(donus.port()));
-    return uygulamayaDon(ti.donus, ti.durum, kod);
+    const Dil dil = istek.dil;
+    return gecYanitli(istek, [&](Yanitla yanitla) {
+        auto sonucla = [b, ti, eposta, dil, harici, yanitla](const HesapHizmeti::Giris& sonuc) {
+            guvenle(yanitla, dil, [&]() {
+                auto formla = [&](int durum, const QString& hata) {
+                    HttpYanit y = girisFormu(ti, dil, eposta, hata, harici);
+                    y.durum = durum;
+                    return y;
+                };
+                switch (sonuc.tur) {
+                case HesapHizmeti::Giris::Tur::kilitli:
+                    return formla(429, m(Metin::CokFazlaGiris, dil)
+                                           .replace(QStringLiteral("{0}"), QString::number((sonuc.kalanMs + 999) / 1000)));
+                case HesapHizmeti::Giris::Tur::yogun: return formla(sonuc.genelYogun ? 503 : 429, m(Metin::SunucuDolu, dil));
+                case HesapHizmeti::Giris::Tur::hatali: return formla(200, m(Metin::EpostaParolaHatali, dil));
+                case HesapHizmeti::Giris::Tur::tamam: break;
+                }
+                const QString kod = b->hesaplar.tarayiciKoduUret(sonuc.hesap->id, ti.meydan);
+                const QUrl donus(ti.donus);
+                gunluk(QStringLiteral("hesap %1: tarayıcıyla giriş, dönüş %2:%3")
+                           .arg(sonuc.hesap->id)
+                           .arg(donus.host())
+                           .arg(donus.port()));
+                return uygulamayaDon(ti.donus, ti.durum, kod);
+            });
+        };
+        b->hesaplar.parolaDenetle(eposta, sifre, istek.adres, std::move(sonucla));
+    });
 }
 
 }  // namespace
@@ -486,7 +565,7 @@ void kaydet(HttpYonlendirici& y, HesapHizmeti& hesaplar, Depo& depo, Saat& saat,
     // Shared by the handlers, so it lives as long as the router.
     const auto b = std::make_shared<Baglam>(Baglam{hesaplar, depo, saat, ayarlar, std::move(cevrimici)});
     const QString p = QStringLiteral("/api/portal/");
-    y.ekle("POST", p + "giris", [b](const HttpIstek& i) { return giris(*b, i); });
+    y.ekle("POST", p + "giris", [b](const HttpIstek& i) { return giris(b, i); });
     y.ekle("POST", p + "yenile", [b](const HttpIstek& i) {
         return belirtecliIslem(i, [b](const QByteArray& t) { return b->hesaplar.erisimleYenile(t); });
     });
@@ -514,7 +593,7 @@ void kaydet(HttpYonlendirici& y, HesapHizmeti& hesaplar, Depo& depo, Saat& saat,
     y.ekle("POST", p + "cihaz-esleme-kodu",
            yetkili(*b, [b](const HttpIstek&, const HesapHizmeti::Erisim& e) { return eslemeKodu(*b, e); }));
     y.ekle("GET", QStringLiteral("/uygulama-giris"), [harici](const HttpIstek& i) { return tarayiciSayfasi(i, harici); });
-    y.ekle("POST", QStringLiteral("/uygulama-giris"), [b, harici](const HttpIstek& i) { return tarayiciGirisi(*b, i, harici); });
+    y.ekle("POST", QStringLiteral("/uygulama-giris"), [b, harici](const HttpIstek& i) { return tarayiciGirisi(b, i, harici); });
     y.ekle("POST", QStringLiteral("/uygulama-giris/harici"), [harici](const HttpIstek& i) { return hariciBaslat(i, harici); });
 }
 

@@ -88,9 +88,13 @@ SinyalHub::SinyalHub(Depo& depo, Saat& saat, const SunucuAyarlari& ayarlar, Hesa
       _ice(saat, ayarlar),
       _koruyucu(saat, ayarlar),
       _istekSiniri(saat, 60'000, ayarlar.istekSiniriDakika),
-      _kodSiniri(saat, 60'000, ayarlar.kodDenemeSiniriDakika)
+      _kodSiniri(saat, 60'000, ayarlar.kodDenemeSiniriDakika),
+      _raporKimlikSiniri(saat, 60'000, ayarlar.raporSiniriDakika),
+      _raporAdresSiniri(saat, 60'000, ayarlar.raporAdresSiniriDakika)
 {
     randombytes_buf(_muzakereAnahtari.data(), _muzakereAnahtari.size());
+    _giden.sinir = ayarlar.azamiToplamGidenTampon;
+    _depo.raporSinirlari(ayarlar.azamiRaporSatiri, ayarlar.azamiRaporBayti);
     _yontemler = {
         {Yontem::KimlikSorusuAl, {&SinyalHub::_kimlikSorusuAl, false}},
         {Yontem::CihazKimlikDogrula, {&SinyalHub::_cihazKimlikDogrula, false}},
@@ -124,6 +128,9 @@ SinyalHub::~SinyalHub()
         b->disconnect(this);
         delete b;
     }
+    // Closed ones waiting for their deferred delete count their bytes out here, while the count exists.
+    for (HubBaglantisi* b : findChildren<HubBaglantisi*>(Qt::FindDirectChildrenOnly))
+        delete b;
 }
 
 QString SinyalHub::_m(HubBaglantisi& b, Metin metin) const { return Metinler::metin(metin, b.dil()); }
@@ -189,14 +196,14 @@ json SinyalHub::muzakere(int surum)
     return j;
 }
 
-void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
+void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket, const QHostAddress& adres)
 {
     const QUrlQuery sorgu(soket->requestUrl());
     const QString belirtec = sorgu.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     const std::optional<QString> cozulen = _belirtecCoz(belirtec);
     // A token opens one connection at a time.
     if (!cozulen || _baglantilar.contains(*cozulen)) {
-        gunluk(QStringLiteral("hub: bilinmeyen bağlantı anahtarı, %1").arg(soket->peerAddress().toString()));
+        gunluk(QStringLiteral("hub: bilinmeyen bağlantı anahtarı, %1").arg(adres.toString()));
         // Closed once Qt has finished handing the socket over.
         QWebSocket* ws = soket.release();
         QMetaObject::invokeMethod(
@@ -210,18 +217,23 @@ void SinyalHub::soketKabul(std::unique_ptr<QWebSocket> soket)
     }
     const QString baglantiKimligi = *cozulen;
 
-    QString erisim = sorgu.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
-    if (erisim.isEmpty()) {
-        const QByteArray yetki = soket->request().rawHeader("Authorization");
-        if (yetki.startsWith("Bearer "))
-            erisim = QString::fromUtf8(yetki.mid(7)).trimmed();
-    }
+    // The header first: a query string ends up in proxy and access logs. A
+    // browser's WebSocket cannot send headers, so the query still counts
+    // when there is none.
+    QString erisim;
+    const QByteArray yetki = soket->request().rawHeader("Authorization");
+    if (yetki.startsWith("Bearer "))
+        erisim = QString::fromUtf8(yetki.mid(7)).trimmed();
+    if (erisim.isEmpty())
+        erisim = sorgu.queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
     const Dil dil = Metinler::dilSec(sorgu.queryItemValue(QStringLiteral("dil")));
-    const HubBaglantiAyari ayar{_ayarlar.azamiMesaj, _ayarlar.pingAraligiMs, _ayarlar.istemciZamanAsimiMs,
-                                _ayarlar.elSikismaSuresiMs};
-    auto* b = new HubBaglantisi(std::move(soket), baglantiKimligi, dil, erisim, _saat, ayar, *this, this);
+    const HubBaglantiAyari ayar{_ayarlar.azamiMesaj,         _ayarlar.pingAraligiMs,
+                                _ayarlar.istemciZamanAsimiMs, _ayarlar.elSikismaSuresiMs,
+                                _ayarlar.azamiGidenTampon,    &_giden};
+    auto* b = new HubBaglantisi(std::move(soket), baglantiKimligi, adres, dil, erisim, _saat, ayar, *this, this);
     _baglantilar.insert(baglantiKimligi, b);
     connect(b, &HubBaglantisi::kapandi, this, &SinyalHub::_baglantiKapandi);
+    connect(b, &HubBaglantisi::toplamTamponAsildi, this, &SinyalHub::_tamponAsildi);
     gunluk(QStringLiteral("hub: bağlantı %1 açıldı (%2)").arg(baglantiKimligi, b->adresMetni()));
     if (!erisim.isEmpty()) {
         // A viewer signed in to an account speaks for the account instead of
@@ -247,6 +259,7 @@ void SinyalHub::_baglantiKapandi(HubBaglantisi* b)
     for (Oturum* o : _oturumlar.baglantininOturumlari(b)) {
         if (o->istemci == b && !o->kabulEdildi) {
             // A request whose viewer is gone cannot be answered any more.
+            _terkEdildiyse(*o);
             o->istemci = nullptr;
             _bitir(*o, Kod::IstemciBaglantisiKoptu);
             continue;
@@ -275,8 +288,11 @@ void SinyalHub::_donusBaslat(Oturum& o, bool host)
 CagriSonucu SinyalHub::cagri(HubBaglantisi& b, const std::string& yontem, const json& arg)
 {
     const auto it = _yontemler.find(yontem);
-    if (it == _yontemler.end())
-        return CagriSonucu::hata("Unknown hub method '" + yontem + "'.");
+    if (it == _yontemler.end()) {
+        // The name is the client's: not sent back whole.
+        return CagriSonucu::hata("Unknown hub method '" + gunlukAlani(QString::fromStdString(yontem)).toStdString()
+                                 + "'.");
+    }
     if (it->second.kimlikGerekli && b.kimlikTuru == KimlikTuru::yok)
         return CagriSonucu::hata(s(_m(b, Metin::KimlikGerekli)));
     return (this->*(it->second.isleyici))(b, arg);
@@ -392,20 +408,39 @@ void SinyalHub::_karsiTarafa(Oturum& o, HubBaglantisi& b, const std::string& hed
         k->olay(hedef, argumanlar);
         return;
     }
+    // Bounded per party and, with what waits unsent on the connections, in all:
+    // a party that never returns would otherwise hold memory for its peer.
     auto& kuyruk = hosta ? o.hostKuyrugu : o.istemciKuyrugu;
-    if (kuyruk.size() < 64)
-        kuyruk.push_back({hedef, argumanlar});
+    qint64& kuyrukBayti = hosta ? o.hostKuyrukBayti : o.istemciKuyrukBayti;
+    const qint64 bayt = static_cast<qint64>(hedef.size() + argumanlar.dump().size()) + 64;
+    const qint64 kuyrukSiniri = std::max<qint64>(_ayarlar.azamiGidenTampon / 4, 64 * 1024);
+    if (kuyruk.size() >= 64 || kuyrukBayti + bayt > kuyrukSiniri
+        || (_giden.sinir > 0 && _giden.bayt + bayt > _giden.sinir))
+        return;
+    kuyruk.push_back({hedef, argumanlar, bayt});
+    kuyrukBayti += bayt;
+    _giden.bayt += bayt;
+}
+
+void SinyalHub::_kuyruguSil(Oturum& o, bool host)
+{
+    qint64& kuyrukBayti = host ? o.hostKuyrukBayti : o.istemciKuyrukBayti;
+    _giden.bayt -= kuyrukBayti;
+    kuyrukBayti = 0;
+    (host ? o.hostKuyrugu : o.istemciKuyrugu).clear();
 }
 
 void SinyalHub::_kuyruguBosalt(Oturum& o, bool host)
 {
     HubBaglantisi* k = host ? o.host.data() : o.istemci.data();
     auto& kuyruk = host ? o.hostKuyrugu : o.istemciKuyrugu;
+    // Counted out first: sending them may take the connection over its bounds.
+    const std::vector<Oturum::Bekleyen> gonderilecek = std::move(kuyruk);
+    _kuyruguSil(o, host);
     if (k) {
-        for (const Oturum::Bekleyen& m : kuyruk)
+        for (const Oturum::Bekleyen& m : gonderilecek)
             k->olay(m.hedef, m.argumanlar);
     }
-    kuyruk.clear();
 }
 
 CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
@@ -421,7 +456,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::KendineBaglanamaz)));
 
     const qint64 kalan = std::max({_koruyucu.kalanMs(KT::hedef, hedef), _koruyucu.kalanMs(KT::kimlik, b.cihazNo),
-                                   _koruyucu.kalanMs(KT::adres, b.adresMetni())});
+                                   _koruyucu.kalanMs(KT::adres, b.adresAnahtari())});
     if (kalan > 0) {
         gunluk(QStringLiteral("istek reddedildi (kilit): %1 → %2").arg(b.cihazNo, hedef));
         const qint64 saniye = (kalan + 999) / 1000;
@@ -434,6 +469,18 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
         if (o->istemci == &b)
             return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumVar)));
     }
+    // Requests left hanging keep a host busy: only a few may wait unanswered at a time.
+    if (_ayarlar.azamiBekleyenIstek > 0) {
+        int bekleyen = 0;
+        for (const Oturum* o : _oturumlar.cihazinOturumlari(hedef))
+            bekleyen += o->hostNo == hedef && !o->kabulEdildi && !o->yanitlandi ? 1 : 0;
+        if (bekleyen >= _ayarlar.azamiBekleyenIstek) {
+            gunluk(QStringLiteral("istek reddedildi (%1 yanıtsız istek bekliyor): %2 → %3")
+                       .arg(bekleyen)
+                       .arg(b.cihazNo, hedef));
+            return CagriSonucu::ile(yanit(false, _m(b, Metin::HedefMesgul)));
+        }
+    }
     if (!_istekSiniri.izinVer(b.cihazNo))
         return CagriSonucu::ile(yanit(false, _m(b, Metin::CokFazlaIstek)));
     HubBaglantisi* host = _varlik.value(hedef);
@@ -444,6 +491,7 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
     o.host = host;
     o.istemci = &b;
     o.istemciAdres = b.adresMetni();
+    o.istemciAdresAnahtari = b.adresAnahtari();
     o.istemciHesapId = b.hesapId;
     o.baslangicMs = _saat.simdiMs();
     OturumKaydi kayit;
@@ -479,8 +527,10 @@ CagriSonucu SinyalHub::_baglantiIste(HubBaglantisi& b, const json& a)
 
     const QString kimlik = o.kimlik;
     o.istekSuresi.kur(_saat, _ayarlar.istekZamanAsimiMs, [this, kimlik]() {
-        if (Oturum* x = _oturumlar.bul(kimlik); x && !x->kabulEdildi)
+        if (Oturum* x = _oturumlar.bul(kimlik); x && !x->kabulEdildi) {
+            _terkEdildiyse(*x);
             _bitir(*x, Kod::ZamanAsimi);
+        }
     });
     gunluk(QStringLiteral("oturum %1: istek %2 → %3").arg(o.kimlik, b.cihazNo, hedef));
 
@@ -497,6 +547,16 @@ CagriSonucu SinyalHub::_dogrulamaMesaji(HubBaglantisi& b, const json& a)
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    if (!o->kabulEdildi) {
+        // Only a real answer (one the host will judge) counts as answering the question.
+        const json m = json::parse(metin->toStdString(), nullptr, false);
+        const json* t = m.is_object() ? JsonOku::alan(m, "t") : nullptr;
+        const json* h = m.is_object() ? JsonOku::alan(m, "h") : nullptr;
+        if (o->host == &b && t && *t == "soru")
+            o->soruSoruldu = true;
+        else if (o->istemci == &b && o->soruSoruldu && t && *t == "yanit" && h && h->is_string())
+            o->yanitlandi = true;
+    }
     _karsiTarafa(*o, b, Olay::DogrulamaMesaji, json::array({s(o->kimlik), s(*metin)}));
     return CagriSonucu::bosSonuc();
 }
@@ -512,7 +572,7 @@ CagriSonucu SinyalHub::_reddet(HubBaglantisi& b, const json& a)
     if (*kod == QLatin1String(Kod::ParolaHatali)) {
         _koruyucu.hataSay(KT::hedef, o->hostNo);
         _koruyucu.hataSay(KT::kimlik, o->istemciNo);
-        _koruyucu.hataSay(KT::adres, o->istemciAdres);
+        _koruyucu.hataSay(KT::adres, o->istemciAdresAnahtari);
     }
     if (o->istemci)
         o->istemci->olay(Olay::BaglantiReddedildi, json::array({s(o->kimlik), s(*kod)}));
@@ -565,6 +625,8 @@ CagriSonucu SinyalHub::_bitir(HubBaglantisi& b, const json& a)
     Oturum* o = _taraf(b, a, 0);
     if (!o)
         return CagriSonucu::hata(s(_m(b, Metin::OturumBulunamadi)));
+    if (o->istemci == &b)
+        _terkEdildiyse(*o);
     _bitir(*o, *kod, &b);
     return CagriSonucu::bosSonuc();
 }
@@ -584,6 +646,7 @@ CagriSonucu SinyalHub::_oturumaDon(HubBaglantisi& b, const json& a)
         }
         o->istemci = &b;
         o->istemciAdres = b.adresMetni();
+        o->istemciAdresAnahtari = b.adresAnahtari();
         o->istemciDonus.durdur();
         _kuyruguBosalt(*o, false);
     } else if (b.kimlikTuru == KimlikTuru::cihaz && b.cihazNo == o->hostNo && _varlik.value(b.cihazNo) == &b) {
@@ -611,6 +674,8 @@ void SinyalHub::_bitir(Oturum& o, const QString& kod, HubBaglantisi* haric)
 void SinyalHub::_kaldir(Oturum& o, const QString& kod)
 {
     const QString kimlik = o.kimlik;
+    _kuyruguSil(o, true);
+    _kuyruguSil(o, false);
     _kayitla([&] { _depo.oturumBitti(kimlik, kod, _saat.takvim()); });
     _oturumlar.sil(kimlik);
 }
@@ -629,12 +694,35 @@ void SinyalHub::_kayitla(const std::function<void()>& yaz)
 
 bool SinyalHub::_raporSiniri(HubBaglantisi& b)
 {
-    const qint64 simdi = _saat.simdiMs();
-    if (simdi - b.raporPenceresi >= 60'000) {
-        b.raporPenceresi = simdi;
-        b.raporSayisi = 0;
+    // Per address and per identity, not per connection: reconnecting starts nothing anew.
+    if (!_raporAdresSiniri.izinVer(b.adresAnahtari()))
+        return true;
+    return b.kimlikTuru != KimlikTuru::yok && !b.cihazNo.isEmpty() && !_raporKimlikSiniri.izinVer(b.cihazNo);
+}
+
+void SinyalHub::_terkEdildiyse(const Oturum& o)
+{
+    if (o.kabulEdildi || !o.soruSoruldu || o.yanitlandi)
+        return;
+    gunluk(QStringLiteral("oturum %1: parola sorusu yanıtsız bırakıldı (%2)").arg(o.kimlik, o.istemciNo));
+    // The asker's keys only: anyone can leave a request hanging, so the target's own
+    // count would let strangers lock it.
+    _koruyucu.hataSay(KT::kimlik, o.istemciNo);
+    _koruyucu.hataSay(KT::adres, o.istemciAdresAnahtari);
+}
+
+void SinyalHub::_tamponAsildi()
+{
+    while (_giden.sinir > 0 && _giden.bayt > _giden.sinir) {
+        HubBaglantisi* enCok = nullptr;
+        for (HubBaglantisi* b : std::as_const(_baglantilar)) {
+            if (!enCok || b->gidenTampon() > enCok->gidenTampon())
+                enCok = b;
+        }
+        if (!enCok || enCok->gidenTampon() == 0)
+            return;  // the rest waits for parties within their grace period: bounded per party
+        enCok->tikandi(QStringLiteral("giden veri toplamı %1 baytı aştı; en çok bekleten istemci").arg(_giden.sinir));
     }
-    return ++b.raporSayisi > _ayarlar.raporSiniriDakika;
 }
 
 CagriSonucu SinyalHub::_telemetriGonder(HubBaglantisi& b, const json& a)
@@ -710,8 +798,8 @@ CagriSonucu SinyalHub::_hataBildir(HubBaglantisi& b, const json& a)
     r.oturumKimligi = *oturum;
     r.zaman = _saat.takvim();
     _depo.hataKaydet(r);
-    gunluk(QStringLiteral("hata raporu: %1 %2: %3").arg(b.cihazNo.isEmpty() ? b.adresMetni() : b.cihazNo, r.kategori,
-                                                         r.mesaj.left(120)));
+    gunluk(QStringLiteral("hata raporu: %1 %2: %3")
+               .arg(b.cihazNo.isEmpty() ? b.adresMetni() : b.cihazNo, gunlukAlani(r.kategori), gunlukAlani(r.mesaj, 120)));
     return CagriSonucu::bosSonuc();
 }
 
@@ -734,6 +822,9 @@ CagriSonucu SinyalHub::_kotuyeKullanimBildir(HubBaglantisi& b, const json& a)
     const QString kimlik = oturum->left(128).toLower();
     if (b.kimlikTuru != KimlikTuru::cihaz)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
+    // A finished session stays reportable: without a bound one could be reported without end.
+    if (_raporSiniri(b))
+        return CagriSonucu::ile(yanit(true));
 
     KotuyeKullanimRaporu r;
     r.oturumKimligi = kimlik;

@@ -33,7 +33,8 @@ public:
     // POST …/negotiate: a fresh connection id and a single-use token; null when full.
     json muzakere(int surum);
     // A WebSocket upgraded on the hub's path; its URL carries the token.
-    void soketKabul(std::unique_ptr<QWebSocket> soket);
+    // `adres` is the client's (behind a trusted proxy, the forwarded one).
+    void soketKabul(std::unique_ptr<QWebSocket> soket, const QHostAddress& adres);
 
     CagriSonucu cagri(HubBaglantisi& b, const std::string& yontem, const json& arg) override;
 
@@ -50,6 +51,8 @@ public:
     std::size_t oturumSayisi() const { return _oturumlar.sayi(); }
     HubBaglantisi* varlik(const QString& cihazNo) const { return _varlik.value(cihazNo); }
     const KabaKuvvetKoruyucu& koruyucu() const { return _koruyucu; }
+    // Bytes waiting unsent for all connections and for parties within their grace period.
+    qint64 gidenTampon() const { return _giden.bayt; }
 
 private:
     using Isleyici = CagriSonucu (SinyalHub::*)(HubBaglantisi&, const json&);
@@ -96,6 +99,13 @@ private:
     void _bitir(Oturum& o, const QString& kod, HubBaglantisi* haric = nullptr);
     void _kaldir(Oturum& o, const QString& kod);
     void _donusBaslat(Oturum& o, bool host);
+    // The session ends unaccepted: a password question its viewer never
+    // answered counts against the viewer like a wrong password.
+    void _terkEdildiyse(const Oturum& o);
+    // Over the bound of all unsent bytes: the connections holding most are dropped.
+    void _tamponAsildi();
+    void _kuyruguSil(Oturum& o, bool host);
+    // True when a report from `b` is over its identity's or its address's limit.
     bool _raporSiniri(HubBaglantisi& b);
     void _kayitla(const std::function<void()>& yaz);
     QString _m(HubBaglantisi& b, Metin metin) const;
@@ -109,6 +119,9 @@ private:
     KabaKuvvetKoruyucu _koruyucu;
     HizSiniri _istekSiniri;
     HizSiniri _kodSiniri;
+    HizSiniri _raporKimlikSiniri;
+    HizSiniri _raporAdresSiniri;
+    GidenTamponToplami _giden;
     OturumKayitDefteri _oturumlar;
     std::unordered_map<std::string, YontemBilgisi> _yontemler;
 

@@ -14,6 +14,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 using SqlSorgu::calistir;
 
 namespace {
@@ -110,6 +112,18 @@ QString zamanMetni(const QDateTime& z) { return z.toUTC().toString(Qt::ISODateWi
 QDateTime zamanOku(const QVariant& v) { return QDateTime::fromString(v.toString(), Qt::ISODateWithMs); }
 QVariant bosOlabilir(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(QMetaType(QMetaType::QString)); }
 
+// Bytes of a report row as the report bounds count them: its texts plus a
+// fixed share for the numbers, the time and SQLite's own bookkeeping.
+constexpr qint64 satirPayi = 64;
+const char* const hataSatiriBayti =
+    "64 + IFNULL(length(CAST(cihaz_no AS BLOB)), 0) + IFNULL(length(CAST(adres AS BLOB)), 0)"
+    " + IFNULL(length(CAST(kategori AS BLOB)), 0) + IFNULL(length(CAST(mesaj AS BLOB)), 0)"
+    " + IFNULL(length(CAST(ayrinti AS BLOB)), 0) + IFNULL(length(CAST(surum AS BLOB)), 0)"
+    " + IFNULL(length(CAST(oturum AS BLOB)), 0)";
+const char* const telemetriSatiriBayti =
+    "64 + IFNULL(length(CAST(oturum AS BLOB)), 0) + IFNULL(length(CAST(cihaz_no AS BLOB)), 0)"
+    " + IFNULL(length(CAST(veri AS BLOB)), 0)";
+
 std::optional<QString> secenekli(const QVariant& v)
 {
     if (v.isNull())
@@ -120,6 +134,7 @@ std::optional<QString> secenekli(const QVariant& v)
 }  // namespace
 
 SqliteDepo::SqliteDepo(const QString& veriKlasoru)
+    : _hataTablosu{"hata_raporlari", hataSatiriBayti}, _telemetriTablosu{"telemetri", telemetriSatiriBayti}
 {
     if (!QDir().mkpath(veriKlasoru))
         throw DepoHatasi("veri klasörü oluşturulamadı: " + veriKlasoru.toStdString());
@@ -348,6 +363,53 @@ QList<RizaKaydi> SqliteDepo::rizalar(const QString& cihazNo)
     return liste;
 }
 
+void SqliteDepo::raporSinirlari(qint64 azamiSatir, qint64 azamiBayt)
+{
+    _azamiRaporSatiri = azamiSatir;
+    _azamiRaporBayti = azamiBayt;
+}
+
+void SqliteDepo::_raporEklendi(RaporTablosu& t, qint64 bayt)
+{
+    if (_azamiRaporSatiri <= 0 && _azamiRaporBayti <= 0)
+        return;
+    if (t.satir < 0) {
+        // Counted once per start (the new row included), then kept up to date.
+        QSqlQuery q = calistir(
+            _db, QStringLiteral("SELECT COUNT(*), IFNULL(SUM(%1), 0) FROM %2").arg(QLatin1String(t.boyut), QLatin1String(t.ad)));
+        t.satir = q.next() ? q.value(0).toLongLong() : 0;
+        t.bayt = q.value(1).toLongLong();
+    } else {
+        ++t.satir;
+        t.bayt += bayt;
+    }
+    auto fazla = [&t](qint64 satirSiniri, qint64 baytSiniri) {
+        return (satirSiniri > 0 && t.satir > satirSiniri) || (baytSiniri > 0 && t.bayt > baytSiniri);
+    };
+    if (!fazla(_azamiRaporSatiri, _azamiRaporBayti))
+        return;
+    // Down to nine tenths of the bounds: one pruning makes room for many reports.
+    const qint64 hedefSatir = _azamiRaporSatiri > 0 ? std::max<qint64>(1, _azamiRaporSatiri * 9 / 10) : 0;
+    const qint64 hedefBayt = _azamiRaporBayti > 0 ? std::max<qint64>(1, _azamiRaporBayti * 9 / 10) : 0;
+    while (fazla(hedefSatir, hedefBayt)) {
+        QSqlQuery q = calistir(_db, QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id LIMIT 1000")
+                                        .arg(QLatin1String(t.boyut), QLatin1String(t.ad)));
+        qint64 sonId = -1;
+        while (fazla(hedefSatir, hedefBayt) && q.next()) {
+            sonId = q.value(0).toLongLong();
+            --t.satir;
+            t.bayt -= q.value(1).toLongLong();
+        }
+        q.finish();
+        if (sonId < 0) {
+            t.satir = 0;
+            t.bayt = 0;
+            break;
+        }
+        calistir(_db, QStringLiteral("DELETE FROM %1 WHERE id <= ?").arg(QLatin1String(t.ad)), {sonId});
+    }
+}
+
 void SqliteDepo::hataKaydet(const HataRaporu& r)
 {
     calistir(_db,
@@ -355,6 +417,10 @@ void SqliteDepo::hataKaydet(const HataRaporu& r)
                             "platform, oturum, zaman) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {r.cihazNo, r.adres, r.kaynak, r.kategori, r.mesaj, bosOlabilir(r.ayrinti), bosOlabilir(r.surum), r.platform,
               bosOlabilir(r.oturumKimligi), zamanMetni(r.zaman)});
+    auto b = [](const std::optional<QString>& m) { return m ? m->toUtf8().size() : 0; };
+    _raporEklendi(_hataTablosu, satirPayi + r.cihazNo.toUtf8().size() + r.adres.toUtf8().size()
+                                    + r.kategori.toUtf8().size() + r.mesaj.toUtf8().size() + b(r.ayrinti)
+                                    + b(r.surum) + b(r.oturumKimligi));
 }
 
 QList<HataRaporu> SqliteDepo::hataRaporlari(int sinir)
@@ -386,6 +452,8 @@ void SqliteDepo::telemetriKaydet(const QString& oturum, const QString& cihazNo, 
 {
     calistir(_db, QStringLiteral("INSERT INTO telemetri (oturum, cihaz_no, veri, zaman) VALUES (?, ?, ?, ?)"),
              {oturum, cihazNo, QString::fromStdString(json), zamanMetni(zaman)});
+    _raporEklendi(_telemetriTablosu, satirPayi + oturum.toUtf8().size() + cihazNo.toUtf8().size()
+                                         + static_cast<qint64>(json.size()));
 }
 
 int SqliteDepo::telemetriSayisi(const QString& oturum)
@@ -471,7 +539,7 @@ namespace {
 
 const QString hesapSutunlari = QStringLiteral("id, eposta, ad, parola_ozeti, plan_kod, olusturma");
 const QString planSutunlari = QStringLiteral("kod, ad, reklamsiz, katilimsiz_erisim, dosya_transferi");
-const QString hesapOturumuSutunlari = QStringLiteral("id, hesap_id, bitis, iptal");
+const QString hesapOturumuSutunlari = QStringLiteral("id, hesap_id, bitis, iptal, yenileme_ozeti IS NOT NULL");
 
 HesapKaydi hesapOku(const QSqlQuery& q)
 {
@@ -499,6 +567,7 @@ HesapOturumuKaydi hesapOturumuOku(const QSqlQuery& q)
     if (!q.value(2).isNull())
         o.bitis = zamanOku(q.value(2));
     o.iptal = q.value(3).toInt() != 0;
+    o.yenilemeli = q.value(4).toInt() != 0;
     return o;
 }
 
@@ -630,7 +699,11 @@ QList<AdresDefteriKaydi> SqliteDepo::adresDefteri(qint64 hesapId)
         _db,
         QStringLiteral(
             "SELECT a.id, a.cihaz_no, a.takma_ad, a.grup, a.notlar, a.favori, c.ad, c.platform, "
-            "EXISTS (SELECT 1 FROM hesap_cihazlari h WHERE h.hesap_id = a.hesap_id AND h.cihaz_no = a.cihaz_no) "
+            "EXISTS (SELECT 1 FROM hesap_cihazlari h WHERE h.hesap_id = a.hesap_id AND h.cihaz_no = a.cihaz_no), "
+            // Accepted sessions only: a request alone is no proof that the account may know the device.
+            "EXISTS (SELECT 1 FROM oturumlar o WHERE o.host_no = a.cihaz_no AND o.kabul IS NOT NULL "
+            "AND (o.hesap_id = a.hesap_id OR o.istemci_no IN "
+            "(SELECT cihaz_no FROM hesap_cihazlari WHERE hesap_id = a.hesap_id))) "
             "FROM adres_defteri a LEFT JOIN cihazlar c ON c.cihaz_no = a.cihaz_no WHERE a.hesap_id = ? ORDER BY a.id"),
         {hesapId});
     QList<AdresDefteriKaydi> l;
@@ -645,6 +718,7 @@ QList<AdresDefteriKaydi> SqliteDepo::adresDefteri(qint64 hesapId)
         k.cihazAd = q.value(6).toString();
         k.platform = q.value(7).toInt();
         k.kendiCihazim = q.value(8).toInt() != 0;
+        k.taniniyor = q.value(9).toInt() != 0;
         l.append(k);
     }
     return l;

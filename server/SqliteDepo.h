@@ -33,6 +33,7 @@ public:
     void rizaKaydet(const RizaKaydi& riza) override;
     QList<RizaKaydi> rizalar(const QString& cihazNo) override;
 
+    void raporSinirlari(qint64 azamiSatir, qint64 azamiBayt) override;
     void hataKaydet(const HataRaporu& rapor) override;
     QList<HataRaporu> hataRaporlari(int sinir) override;
     void telemetriKaydet(const QString& oturum, const QString& cihazNo, const std::string& json,
@@ -74,8 +75,23 @@ public:
     QList<GecmisOturum> hesabinOturumlari(qint64 hesapId, int sinir) override;
 
 private:
+    // Rows and text bytes of one report table, counted once and then kept up to date.
+    struct RaporTablosu
+    {
+        const char* ad;
+        const char* boyut;  // SQL of one row's bytes, as raporBoyutu counts them
+        qint64 satir = -1;  // -1: not counted yet
+        qint64 bayt = 0;
+    };
+    void _raporEklendi(RaporTablosu& t, qint64 bayt);
+
     void _gocEt();
     QString _yeniNumara();
+
+    qint64 _azamiRaporSatiri = 0;
+    qint64 _azamiRaporBayti = 0;
+    RaporTablosu _hataTablosu;
+    RaporTablosu _telemetriTablosu;
 
     QString _baglantiAdi;
     QSqlDatabase _db;

@@ -21,6 +21,13 @@ struct SunucuAyarlari
     // HTTP
     qint64 azamiGovde = 64 * 1024;            // request body bytes
     qint64 httpBostaMs = 30'000;              // idle keep-alive connection
+    qint64 ilkIstekSuresiMs = 5'000;          // a connection without one whole request by then is closed
+    // TCP connections at once, HTTP and hub together; 0: azamiBaglanti + 1024.
+    // The program lowers it (and azamiBaglanti) to what the open-file limit allows.
+    qint64 azamiTcpBaglanti = 0;
+    qint64 azamiAdresBaglantisi = 1'000;      // TCP connections per client address (IPv6: per /64); trusted proxies exempt
+    // Reverse proxies (addresses or CIDRs) whose X-Forwarded-For names the client; empty: none.
+    QStringList guvenilirVekiller;
 
     // hub transport
     qint64 azamiMesaj = 1024 * 1024;          // one WebSocket message / one hub record
@@ -29,6 +36,8 @@ struct SunucuAyarlari
     qint64 elSikismaSuresiMs = 15'000;
     qint64 muzakereOmruMs = 60'000;           // negotiated connection token, unused
     qint64 azamiBaglanti = 20'000;            // hub connections (and waiting tokens) at once
+    qint64 azamiGidenTampon = 1024 * 1024;    // unsent bytes of one hub connection before it is dropped
+    qint64 azamiToplamGidenTampon = 64LL * 1024 * 1024;  // unsent bytes of all hub connections together
 
     // identity
     qint64 soruOmruMs = 60'000;
@@ -46,9 +55,14 @@ struct SunucuAyarlari
     qint64 kilitTabanMs = 60'000;             // first lockout, doubled per further failure
     qint64 kilitTavanMs = 3'600'000;
     qint64 hataUnutmaMs = 3'600'000;          // a quiet hour forgets the failures
+    int azamiBekleyenIstek = 3;               // requests per target device whose password question is unanswered
 
-    // reports per connection and minute
+    // reports (errors, telemetry, abuse) per identity and minute, and per address and minute
     int raporSiniriDakika = 30;
+    int raporAdresSiniriDakika = 60;
+    // rows and text bytes kept per report table (error reports, telemetry); the oldest go first
+    qint64 azamiRaporSatiri = 100'000;
+    qint64 azamiRaporBayti = 64LL * 1024 * 1024;
     // new devices per address and hour; session requests per identity and minute
     int yeniCihazSiniriSaat = 20;
     int istekSiniriDakika = 30;
@@ -58,7 +72,6 @@ struct SunucuAyarlari
     QByteArray jwtAnahtari;                   // HS256 key of access tokens; empty: the data folder's own key
     qint64 erisimOmruSn = 15 * 60;            // access token
     qint64 yenilemeOmruSn = 30LL * 24 * 3600; // refresh token (renewed with every rotation); web sign-in in all
-    qint64 yenileGecikmeSn = 3600;            // "yenile" takes an access token this long past its expiry
     qint64 eslemeKoduOmruMs = 10 * 60'000;    // device pairing code
     qint64 tarayiciKoduOmruMs = 120'000;      // browser sign-in code
     int girisEpostaEsigi = 5;                 // failed sign-ins per e-mail before a lockout
@@ -68,6 +81,12 @@ struct SunucuAyarlari
     // Cost of new password hashes; 0: libsodium's interactive level.
     qint64 parolaIslemSiniri = 0;
     qint64 parolaBellekSiniri = 0;
+    // Password checks run on worker threads: this many at once, this many
+    // more waiting; per address (IPv6: per /64) at most `parolaAdresSiniri`
+    // running or waiting. Past either, the answer is "busy" at once.
+    int parolaEsZamanli = 2;
+    int parolaKuyrukSiniri = 32;
+    int parolaAdresSiniri = 4;
 
     // Outside OpenID Connect provider for the browser sign-in ("Google");
     // off while `oidcIstemci` is empty.
@@ -79,6 +98,8 @@ struct SunucuAyarlari
     QString oidcDonus;                        // this server's public ".../uygulama-giris/harici-donus"
     QString oidcYayinci;                      // expected "iss"
     qint64 oidcOmruMs = 600'000;              // how long a provider round trip may take
+    int oidcAzamiBekleyen = 4096;             // provider round trips waiting at once; the oldest makes room
+    int oidcAdresBekleyen = 10;               // of them per address (IPv6: per /64); past it "busy"
 
     // ICE
     std::vector<IceSunucusuAyari> iceSunuculari;

@@ -149,6 +149,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // Every connection is a descriptor: the bounds on connections follow the
+    // open-file limit, so that the server pauses accepting before it runs out.
+    const rlim_t dosyaSiniri = dosyaSiniriniKaldir();
+    const QStringList dusurulenler = ZelvanoSunucusu::dosyaSinirinaUyarla(
+        ayarlar, dosyaSiniri == RLIM_INFINITY ? 0 : static_cast<qint64>(dosyaSiniri));
+
     GercekSaat saat;
     ZelvanoSunucusu sunucu(*depo, saat, ayarlar);
     const quint16 dinlenen = sunucu.dinle(adres, static_cast<quint16>(port));
@@ -194,13 +200,14 @@ int main(int argc, char** argv)
                .arg(dinlenen)
                .arg(veri)
                .arg(depo->semaSurumu()));
-    {
-        const rlim_t sinir = dosyaSiniriniKaldir();
-        gunluk(sinir == RLIM_INFINITY ? QStringLiteral("açık dosya sınırı: sınırsız")
-                                      : QStringLiteral("açık dosya sınırı: %1").arg(static_cast<qulonglong>(sinir)));
-        if (sinir != RLIM_INFINITY && static_cast<qint64>(sinir) < ayarlar.azamiBaglanti + 64)
-            gunluk(QStringLiteral("uyarı: açık dosya sınırı %1 bağlantıya yetmez (ulimit -Hn)").arg(ayarlar.azamiBaglanti));
-    }
+    gunluk(dosyaSiniri == RLIM_INFINITY ? QStringLiteral("açık dosya sınırı: sınırsız")
+                                        : QStringLiteral("açık dosya sınırı: %1").arg(static_cast<qulonglong>(dosyaSiniri)));
+    for (const QString& d : dusurulenler)
+        gunluk(QStringLiteral("uyarı: açık dosya sınırına göre %1 (daha fazlası için ulimit -Hn, LimitNOFILE=)").arg(d));
+    gunluk(QStringLiteral("bağlantı sınırları: %1 TCP, %2 hub, adres başına %3")
+               .arg(ayarlar.azamiTcpBaglanti)
+               .arg(ayarlar.azamiBaglanti)
+               .arg(ayarlar.azamiAdresBaglantisi));
     const int kod = uygulama.exec();
     gunluk(QStringLiteral("sunucu durdu"));
     return kod;

@@ -5,6 +5,7 @@
 #include "GelenJson.h"
 #include "HubKodlayici.h"
 #include "IceSunuculari.h"
+#include "Jwt.h"
 #include "KabaKuvvetKoruyucu.h"
 #include "Metinler.h"
 #include "Saat.h"
@@ -15,6 +16,7 @@
 #include "protokol/KimlikImzasi.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -87,6 +89,27 @@ TEST(HubKodlayici, ElSikisma)
               QByteArray(R"({"type":1,"target":"Olay","arguments":["a",null]})" "\x1e"));
     EXPECT_EQ(HubKodlayici::kapat(std::string("x"), true),
               QByteArray(R"({"type":7,"error":"x","allowReconnect":true})" "\x1e"));
+}
+
+// A correctly signed token whose header names the algorithm with something
+// other than a text is refused like any other algorithm, not thrown over.
+TEST(Jwt, AlgoritmaMetinDegilseReddedilir)
+{
+    const QByteArray anahtar(32, 'k');
+    const auto belirtec = [&](const QByteArray& baslik, const QByteArray& yuk) {
+        const QByteArray govde = Jwt::base64Url(baslik) + '.' + Jwt::base64Url(yuk);
+        QByteArray imza(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+        crypto_auth_hmacsha256_state st;
+        crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(anahtar.constData()), size_t(anahtar.size()));
+        crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(govde.constData()), size_t(govde.size()));
+        crypto_auth_hmacsha256_final(&st, reinterpret_cast<unsigned char*>(imza.data()));
+        return govde + '.' + Jwt::base64Url(imza);
+    };
+    for (const char* baslik : {R"({"alg":1})", R"({"alg":["HS256"]})", R"({"alg":null})", R"({"alg":"none"})", "[]"})
+        EXPECT_FALSE(Jwt::dogrula(belirtec(baslik, R"({"sub":"1"})"), anahtar)) << baslik;
+    const auto iddialar = Jwt::dogrula(belirtec(R"({"alg":"HS256","typ":"JWT"})", R"({"sub":"1"})"), anahtar);
+    ASSERT_TRUE(iddialar);
+    EXPECT_EQ((*iddialar)["sub"], "1");
 }
 
 TEST(KimlikImzasi, EtiketOnBesKarakterVeMetinSirali)

@@ -184,16 +184,16 @@ TEST_F(HesapApiTest, CikisYenilemeyiVeErisimiBitirir)
     EXPECT_EQ(httpGonder("POST", url("uygulama-yenile"), govde({{"belirtec", baska["yenilemeBelirteci"]}})).durum, 200);
 }
 
-TEST_F(HesapApiTest, YenileSuresiGecmisErisimBelirteciniBirSaatKabulEder)
+TEST_F(HesapApiTest, YenileYalnizGecerliErisimBelirteciniKabulEder)
 {
     const json web = girisYap(sunucu.taban(), ali.eposta, ali.parola, false);
-    sunucu.saat().ilerle((900 + 59 * 60) * 1000LL);
+    sunucu.saat().ilerle((900 - 60) * 1000LL);
     const HttpYaniti y = httpGonder("POST", url("yenile"), govde({{"belirtec", web["token"]}}));
     ASSERT_EQ(y.durum, 200) << y.govde.toStdString();
     EXPECT_FALSE(y.zarf["data"].contains("yenilemeBelirteci"));
     const std::string yeni = y.zarf["data"]["token"];
     EXPECT_EQ(cihazlar(yeni).durum, 200);
-    sunucu.saat().ilerle((900 + 61 * 60) * 1000LL);
+    sunucu.saat().ilerle((900 + 1) * 1000LL);
     EXPECT_EQ(httpGonder("POST", url("yenile"), govde({{"belirtec", yeni}})).durum, 401);
     EXPECT_EQ(httpGonder("POST", url("yenile"), govde({{"belirtec", "a.b.c"}})).durum, 401);
 }
@@ -257,9 +257,10 @@ TEST_F(HesapApiTest, AdresDefteriKaydetOkuSilVeBaskaHesapDokunamaz)
     y = httpGonder("GET", url("adres-defteri"), {}, yetki(a));
     ASSERT_EQ(y.zarf["data"].size(), 1u);
     const json e = y.zarf["data"][0];
-    EXPECT_EQ(e, json({{"id", id}, {"cihazNo", no}, {"cihazAd", "muhasebe-pc"}, {"takmaAd", "Muhasebe"},
+    // A device the account has no tie to: only what the user typed.
+    EXPECT_EQ(e, json({{"id", id}, {"cihazNo", no}, {"cihazAd", ""}, {"takmaAd", "Muhasebe"},
                        {"grup", " Ofis "}, {"not", nullptr}, {"cevrimici", false}, {"favori", true},
-                       {"platform", 5}, {"kendiCihazim", false}}));
+                       {"platform", 0}, {"kendiCihazim", false}}));
 
     // Changing the entry (un-marking keeps it); saving the number with id 0 again updates the same entry.
     ASSERT_EQ(httpGonder("POST", url("adres-defteri"),

@@ -123,7 +123,7 @@ HubIstemcisi::~HubIstemcisi()
     }
 }
 
-bool HubIstemcisi::baglan(const QString& sorgu, bool elSikis)
+bool HubIstemcisi::baglan(const QString& sorgu, bool elSikis, const QByteArray& yetki)
 {
     const HttpSonucu m = httpIstek("POST", _taban + "/hubs/sinyal/negotiate?" + sorgu + "&negotiateVersion=1");
     if (m.durum != 200 || m.zarf.is_discarded())
@@ -133,7 +133,10 @@ bool HubIstemcisi::baglan(const QString& sorgu, bool elSikis)
     wsUrl.replace(QLatin1String("http://"), QLatin1String("ws://"));
     _ws = std::make_unique<QWebSocket>();
     QObject::connect(_ws.get(), &QWebSocket::textMessageReceived, _ws.get(), [this](const QString& s) { _metin(s); });
-    _ws->open(QUrl(wsUrl + "/hubs/sinyal?" + sorgu + "&id=" + belirtec));
+    QNetworkRequest istek(QUrl(wsUrl + "/hubs/sinyal?" + sorgu + "&id=" + belirtec));
+    if (!yetki.isEmpty())
+        istek.setRawHeader("Authorization", yetki);
+    _ws->open(istek);
     if (!bekle([this]() { return _ws->state() == QAbstractSocket::ConnectedState; }))
         return false;
     if (!elSikis)

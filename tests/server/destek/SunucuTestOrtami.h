@@ -87,7 +87,8 @@ public:
     ~HubIstemcisi();
 
     // Negotiates, opens the WebSocket and (unless told not to) does the handshake.
-    bool baglan(const QString& sorgu = QStringLiteral("dil=tr"), bool elSikis = true);
+    // `yetki`, when given, is the "Authorization" header of the WebSocket request.
+    bool baglan(const QString& sorgu = QStringLiteral("dil=tr"), bool elSikis = true, const QByteArray& yetki = {});
     bool acikMi() const { return _ws && _ws->state() == QAbstractSocket::ConnectedState; }
     void hamGonder(const QByteArray& metin);
     // Sends an invocation and waits for its completion message.
