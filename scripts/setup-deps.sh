@@ -25,6 +25,8 @@ PKGS=(
   fonts-noto-core fonts-dejavu-core
   # tests
   googletest libgtest-dev libgmock-dev
+  # fuzzing: Clang with libFuzzer's runtime (libclang_rt.fuzzer) and the symbolizer of sanitizer reports
+  clang-14 libclang-rt-14-dev llvm-14
   # headless browser for the browser sign-in test; iproute2 for its private network namespace
   chromium iproute2
   # Windows-only code: cross compiler and Wine to run its tests

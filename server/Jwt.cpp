@@ -66,7 +66,7 @@ std::optional<json> dogrula(const QByteArray& belirtec, const QByteArray& anahta
         return std::nullopt;
     // The algorithm is fixed: a header asking for anything else ("none") is refused.
     const json baslik = json::parse(baslikBaytlari->constBegin(), baslikBaytlari->constEnd(), nullptr, false);
-    if (!baslik.is_object() || baslik.value("alg", std::string()) != "HS256")
+    if (!baslik.is_object() || baslik.value("alg", json()) != "HS256")
         return std::nullopt;
     json yuk = json::parse(yukBaytlari->constBegin(), yukBaytlari->constEnd(), nullptr, false);
     if (!yuk.is_object())

@@ -3,18 +3,16 @@
 #include "cekirdek/JsonDosya.h"
 #include "cekirdek/KullaniciHatasi.h"
 #include "dil/Dil.h"
+#include "protokol/JsonOku.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
 nlohmann::ordered_json apiGovdesi(int durumKodu, const QByteArray& govde) {
-  nlohmann::ordered_json j;
-  try {
-    j = nlohmann::ordered_json::parse(govde.begin(), govde.end());
-  } catch (const nlohmann::json::parse_error&) {
-    j = nullptr;  // not JSON (or not UTF-8): decided by the status code below
-  }
-  if (j.is_object()) return j;
+  // Not JSON, not UTF-8 or nested too deeply to copy safely: decided by the status code below.
+  std::optional<nlohmann::ordered_json> j =
+      JsonOku::ayristir<nlohmann::ordered_json>(std::string_view(govde.constData(), size_t(govde.size())));
+  if (j && j->is_object()) return std::move(*j);
   if (durumKodu == 429) throw KullaniciHatasi(t("Sunucu kısa sürede çok fazla istek aldı. Birkaç dakika sonra yeniden deneyin."));
   if (durumKodu < 500) throw KullaniciHatasi(t("Sunucudan beklenmeyen yanıt (HTTP {0}).", {durumKodu}));
   throw KullaniciHatasi(t("Sunucu hatası (HTTP {0}). Biraz sonra yeniden deneyin.", {durumKodu}));

@@ -96,6 +96,11 @@ std::optional<Mesaj> coz(const ordered_json& j) {
   return std::nullopt;
 }
 
-std::optional<Mesaj> coz(const QString& metin) { return coz(ordered_json::parse(metin.toStdString(), nullptr, false)); }
+// Depth-limited: an error's id is copied and sent back whatever it holds.
+std::optional<Mesaj> coz(const QString& metin) {
+  const std::optional<ordered_json> j = JsonOku::ayristir(metin);
+  if (!j) return std::nullopt;
+  return coz(*j);
+}
 
 }  // namespace DosyaKanali

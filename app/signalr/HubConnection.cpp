@@ -12,7 +12,7 @@
 namespace signalr {
 namespace {
 
-constexpr char kRecordSeparator = '\x1e';
+constexpr char kRecordSeparator = RecordReader::separator;
 
 enum MessageType { Invocation = 1, StreamItem = 2, Completion = 3, StreamInvocation = 4, CancelInvocation = 5, Ping = 6, Close = 7 };
 
@@ -80,7 +80,7 @@ struct HubConnection::Pending {
 };
 
 HubConnection::HubConnection(HubConnectionOptions options, QObject* parent)
-    : QObject(parent), _options(std::move(options)) {
+    : QObject(parent), _options(std::move(options)), _reader(_options.maxMessageSize) {
   _keepAlive.setSingleShot(false);
   connect(&_keepAlive, &QTimer::timeout, this, [this] {
     if (_state == State::Connected) sendRecord(typeOnly(Ping));
@@ -154,7 +154,7 @@ QCoro::Task<void> HubConnection::connectOnce() {
     if (status != 200)
       throw HubError(("Unexpected status code returned from negotiate '" + QString::number(status) + "'").toStdString());
     const QByteArray body = reply->readAll();
-    negotiation = json::parse(body.begin(), body.end(), nullptr, false);
+    negotiation = RecordReader::parse(body);
     if (!negotiation.is_object()) throw HubError("Invalid negotiation response received.");
     if (auto e = negotiation.find("error"); e != negotiation.end() && e->is_string())
       throw HubError(e->get<std::string>());
@@ -187,7 +187,7 @@ QCoro::Task<void> HubConnection::connectOnce() {
   socket->setMaxAllowedIncomingMessageSize(quint64(_options.maxMessageSize));
   QWebSocket* raw = socket.get();
   _socket = std::move(socket);
-  _buffer.clear();
+  _reader.clear();
   _handshakeDone = false;
   _handshakeError.clear();
   auto handshake = std::make_shared<OneShot>();
@@ -269,19 +269,15 @@ void HubConnection::sendRecord(const json& message) {
 void HubConnection::resetServerTimeout() { _serverTimeout.start(_options.serverTimeout); }
 
 void HubConnection::onText(const QString& text) {
-  _buffer += text.toUtf8();
-  if (_buffer.size() > _options.maxMessageSize) {
+  if (!_reader.append(text.toUtf8())) {
     connectionLost(QStringLiteral("Message from the server exceeds the size limit."), true);
     return;
   }
   if (_handshakeDone || !_handshakeError.isEmpty()) resetServerTimeout();
   const quint64 generation = _generation;
   auto alive = _alive;
-  qsizetype sep;
-  while ((sep = _buffer.indexOf(kRecordSeparator)) >= 0) {
-    const QByteArray record = _buffer.left(sep);
-    _buffer.remove(0, sep + 1);
-    json message = json::parse(record.begin(), record.end(), nullptr, false);
+  while (const std::optional<QByteArray> record = _reader.next()) {
+    const json message = RecordReader::parse(*record);
     if (!_handshakeDone) {
       if (!message.is_object()) {
         _handshakeError = QStringLiteral("Invalid handshake response.");

@@ -2,6 +2,8 @@
 // Client of a SignalR hub speaking the JSON hub protocol over WebSockets:
 // negotiate, handshake, invocations with completion, server-to-client
 // invocations, keep-alive pings, server time-out and automatic reconnect.
+#include "signalr/RecordReader.h"
+
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -95,7 +97,7 @@ class HubConnection : public QObject {
   std::unique_ptr<QWebSocket> _socket;
   State _state = State::Disconnected;
   QString _connectionId;
-  QByteArray _buffer;
+  RecordReader _reader;
   bool _handshakeDone = false;
   QString _handshakeError;
   QString _lostDuringStart;  // why the connection went away while starting

@@ -127,4 +127,14 @@ TEST_F(SunucuYaniti, HataMetni) {
   EXPECT_EQ(hataMetni(std::runtime_error("düz metin")), QString("düz metin"));
 }
 
+// A reply nesting a million levels deep would exhaust the stack when its data is
+// copied: it counts as no envelope; ordinary nesting still passes.
+TEST_F(SunucuYaniti, CokDerinYanitZarfSayilmaz) {
+  const int derinlik = 1000000;
+  const QByteArray derin = R"({"success": true, "data": )" + QByteArray(derinlik, '[') + QByteArray(derinlik, ']') + "}";
+  EXPECT_EQ(hataOf(200, derin), "Sunucudan beklenmeyen yanıt (HTTP 200).");
+  const auto z = apiGovdesi(200, R"({"success": true, "data": [[[{"a": [1]}]]]})");
+  EXPECT_EQ(apiVerisi(z, "v")[0][0][0]["a"][0], 1);
+}
+
 }  // namespace

@@ -40,4 +40,16 @@ TEST(DosyaMesaji, DuyuruKurallari) {
   EXPECT_TRUE(DosyaKanali::hamKimlik(ordered_json::parse(R"({"t":"x"})")).is_null());
 }
 
+// A host answering with an error whose id nests a million levels deep: the
+// viewer copies that id, so the text is refused before it becomes a tree.
+TEST(DosyaMesaji, CokDerinKimlikReddedilir) {
+  const int derinlik = 1000000;
+  const QString derin = QStringLiteral(R"({"t":"dosyaHata","mesaj":"x","id":)") + QString(derinlik, QLatin1Char('[')) +
+                        QString(derinlik, QLatin1Char(']')) + QLatin1Char('}');
+  EXPECT_FALSE(DosyaKanali::coz(derin).has_value());
+  const auto sig = DosyaKanali::coz(QStringLiteral(R"({"t":"dosyaHata","mesaj":"x","id":[[["a"]]]})"));
+  ASSERT_TRUE(sig.has_value());
+  EXPECT_EQ(std::get<DosyaKanali::Hata>(*sig).id, ordered_json::parse(R"([[["a"]]])"));
+}
+
 }  // namespace

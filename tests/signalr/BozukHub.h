@@ -22,6 +22,7 @@ class BozukHub : public QObject {
     });
     connect(&_ws, &QWebSocketServer::newConnection, this, [this] {
       while (QWebSocket* w = _ws.nextPendingConnection()) {
+        w->setParent(this);  // handed over without an owner: goes with the hub
         istemci = w;
         connect(w, &QWebSocket::textMessageReceived, this, [this, w](const QString& m) {
           if (m.startsWith(QStringLiteral("{\"protocol\""))) {

@@ -281,6 +281,34 @@ TEST(BozukHubTest, BolunmusKayitlarBirlesirBozukMesajBaglantiyiKapatir) {
   }
 }
 
+// Arguments nested a million levels deep (2 MB, well within the size limit)
+// would exhaust the stack when the handler's copy is made: the message is
+// refused like any other malformed one and the connection given up.
+TEST(BozukHubTest, CokDerinMesajBaglantiyiKapatir) {
+  const int derinlik = 1000000;
+  BozukHub hub;
+  hub.elSikismaSonrasi = [&](QWebSocket& w) {
+    w.sendTextMessage(QStringLiteral(R"({"type":1,"target":"Olay","arguments":[)") + QString(derinlik, QLatin1Char('[')) +
+                      QString(derinlik, QLatin1Char(']')) + QStringLiteral("]}\x1e"));
+  };
+  HubConnectionOptions o;
+  o.url = QUrl(hub.adres());
+  HubConnection h(o);
+  int olay = 0;
+  bool kapandi = false;
+  QString kapanis;
+  h.on("Olay", [&](const json&) { ++olay; });
+  h.onClosed([&](const QString& e) {
+    kapandi = true;
+    kapanis = e;
+  });
+  bitir(h.start());
+  EXPECT_TRUE(bekle([&] { return kapandi; }, 5000));
+  EXPECT_EQ(olay, 0);
+  EXPECT_EQ(kapanis, QStringLiteral("Invalid message received from the server."));
+  EXPECT_EQ(h.state(), HubConnection::State::Disconnected);
+}
+
 TEST(BozukHubTest, GecikenYanitVeYanitsizCagri) {
   using namespace std::chrono_literals;
   BozukHub hub;

@@ -10,6 +10,10 @@
 #include <chrono>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -100,6 +104,9 @@ bool birak(std::unique_ptr<QProcess> p, bool sonuc) {
   if (p->state() != QProcess::NotRunning) {
     QProcess* serbest = p.release();
     QObject::connect(serbest, &QProcess::finished, serbest, &QObject::deleteLater);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(serbest);  // outliving us is what it is for: not a leak
+#endif
   }
   return sonuc;
 }
