@@ -929,9 +929,13 @@ CagriSonucu SinyalHub::_kisitsizErisimVer(HubBaglantisi& b, const json& a)
     Oturum* o = _taraf(b, a, 0);
     if (a.size() != 1)
         return _gecersiz(b, Yontem::KisitsizErisimVer);
-    if (!o || o->host != &b || b.kimlikTuru != KimlikTuru::cihaz)
+    // Only after the host let the viewer in, and only while that viewer is
+    // connected: an unanswered request gives the host no right over a stranger's
+    // account, and the viewer is told of the link below.
+    if (!o || o->host != &b || b.kimlikTuru != KimlikTuru::cihaz || !o->kabulEdildi || !o->istemci)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::OturumBulunamadi)));
-    const auto h = o->istemciHesapId ? _depo.hesap(*o->istemciHesapId) : std::nullopt;
+    const bool ayniHesap = o->istemciHesapId && o->istemci->hesapId == o->istemciHesapId;
+    const auto h = ayniHesap ? _depo.hesap(*o->istemciHesapId) : std::nullopt;
     if (!h)
         return CagriSonucu::ile(yanit(false, _m(b, Metin::YalnizHesapla)));
     if (!_hesaplar.hesapPlani(*h).katilimsizErisim)
@@ -939,6 +943,7 @@ CagriSonucu SinyalHub::_kisitsizErisimVer(HubBaglantisi& b, const json& a)
     if (!_depo.hesabaCihazBagla(h->id, b.cihazNo, _saat.takvim()))
         return CagriSonucu::ile(yanit(false, _m(b, Metin::CihazKimligiDogrulanamadi)));
     gunluk(QStringLiteral("hesap %1: cihaz %2 bağlandı (oturum %3)").arg(h->id).arg(b.cihazNo, o->kimlik));
+    o->istemci->olay(Olay::HesapCihazaBaglandi, json::array({s(o->kimlik), s(b.cihazNo), s(h->eposta)}));
     json j = yanit(true, h->eposta);
     j["musteriId"] = h->id;
     return CagriSonucu::ile(j);

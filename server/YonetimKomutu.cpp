@@ -185,8 +185,11 @@ int calistir(const QStringList& a)
             }
             const QByteArray ozet = HesapHizmeti::parolaOzeti(parola);
             sodium_memzero(parola.data(), static_cast<size_t>(parola.size()));
-            const qint64 id = depo.hesapEkle(eposta, secenek(a, QStringLiteral("--ad")).trimmed(), ozet, plan,
-                                             QDateTime::currentDateTimeUtc());
+            // The name is optional: without one the address's local part stands in.
+            QString ad = secenek(a, QStringLiteral("--ad")).trimmed();
+            if (ad.isEmpty())
+                ad = eposta.section(u'@', 0, 0);
+            const qint64 id = depo.hesapEkle(eposta, ad, ozet, plan, QDateTime::currentDateTimeUtc());
             if (id == 0) {
                 hata(QStringLiteral("hesap eklenemedi"));
                 return 1;
@@ -226,7 +229,8 @@ int calistir(const QStringList& a)
             return 0;
         }
     } catch (const std::exception& e) {
-        hata(QString::fromUtf8(e.what()));
+        // A database message names tables and columns: not for the admin adding an account.
+        hata(komut == QLatin1String("hesap-ekle") ? QStringLiteral("hesap eklenemedi") : QString::fromUtf8(e.what()));
         return 1;
     }
     kullanim();

@@ -274,9 +274,8 @@ KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
   _reddet = dugme(t("Reddet"), QStringLiteral("kisitsizReddet"), cizgiliDugmeStili(), w);
   _izinVer = dugme(t("İzin ver"), QStringLiteral("kisitsizIzinVer"), anaDugmeStili(), w);
   _izinVer->setIcon(Simgeler::ikon(Simge::onay, 16, Qt::white, layoutDirection(), Simgeler::Pasif::ayni));
-  // The grant and the refusal are sent by the account part of the host, which this build lacks.
-  _reddet->setEnabled(false);
-  _izinVer->setEnabled(false);
+  connect(_reddet, &QPushButton::clicked, this, [this] { _host.kisitsizReddet(); });
+  connect(_izinVer, &QPushButton::clicked, this, [this] { HataKancalari::arkaplanda(_host.kisitsizIzinVer()); });
   dugmeler->addWidget(_reddet);
   dugmeler->addWidget(_izinVer);
   dikey->addLayout(dugmeler);
@@ -287,6 +286,8 @@ KisitsizIstekKarti::KisitsizIstekKarti(HostServisi& host, QWidget* ust)
 
 void KisitsizIstekKarti::yenile() {
   const QString ad = _host.kisitsizIsteyen().value_or(QString());
+  _reddet->setEnabled(!_host.kisitsizIsleniyor);
+  _izinVer->setEnabled(!_host.kisitsizIsleniyor);
   _metin->setText(QStringLiteral("<b>%1</b>%2").arg(ad.toHtmlEscaped(),
                                                     t(" bu bilgisayara bundan sonra parola ve onay sormadan bağlanabilmek istiyor.").toHtmlEscaped()));
 }

@@ -109,14 +109,19 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
   dugmeler->addStretch(1);
   _reddet = seritDugmesi(t("Reddet"), QStringLiteral("seritIstekReddet"), hayaletStil(), this);
   _izinVer = seritDugmesi(t("İzin ver"), QStringLiteral("seritIstekIzinVer"), vurguStil(), this);
-  // Both answers to elevation are given here; the answers to unattended access are not part of this build yet.
+  // The row answers whichever request it shows: unattended access first, then elevation.
   connect(_reddet, &QPushButton::clicked, this, [this] {
     GelenOturum* o = _host.oturum();
-    if (o && !o->kisitsizIsteyen && o->yukseltmeIsteyen) o->yukseltmeyiReddet();
+    if (_host.kisitsizIsteyen())
+      _host.kisitsizReddet();
+    else if (o && o->yukseltmeIsteyen)
+      o->yukseltmeyiReddet();
   });
   connect(_izinVer, &QPushButton::clicked, this, [this] {
     GelenOturum* o = _host.oturum();
-    if (o && !o->kisitsizIsteyen && o->yukseltmeIsteyen && _host.yetenekler().yukseltme)
+    if (_host.kisitsizIsteyen())
+      HataKancalari::arkaplanda(_host.kisitsizIzinVer());
+    else if (o && o->yukseltmeIsteyen && _host.yetenekler().yukseltme)
       HataKancalari::arkaplanda(_host.yukselt());
   });
   _izinVer->setEnabled(false);
@@ -129,8 +134,9 @@ SeritIstekSatiri::SeritIstekSatiri(HostServisi& host, QWidget* ust) : QWidget(us
 void SeritIstekSatiri::yenile() {
   const GelenOturum* o = _host.oturum();
   if (const std::optional<QString> kisitsiz = _host.kisitsizIsteyen()) {
-    _reddet->setEnabled(false);
-    _izinVer->setEnabled(false);
+    // One answer at a time: a grant on its way to the server.
+    _reddet->setEnabled(!_host.kisitsizIsleniyor);
+    _izinVer->setEnabled(!_host.kisitsizIsleniyor);
     _baslik->setText(t("Erişim yetkisi isteği"));
     _metin->setText(QStringLiteral("<b>%1</b>%2 %3")
                         .arg(kisitsiz->toHtmlEscaped(),

@@ -137,8 +137,3 @@ QString AdresKaydi::gorunenAd() const {
   return ad.isEmpty() ? cihazAd : ad;
 }
 
-PlanOzet PlanOzet::json(const ordered_json& j) {
-  PlanOzet p;
-  if (j.is_object()) p.reklamsiz = dogru(j, "reklamsiz");
-  return p;
-}

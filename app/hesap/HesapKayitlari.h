@@ -1,6 +1,8 @@
 #pragma once
 // Records of the account portal: the session, devices, address-book entries
 // and the plan summary.
+#include "protokol/HubSozlesmesi.h"
+
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -49,8 +51,3 @@ struct AdresKaydi {
   QString gorunenAd() const;
 };
 
-// What the host service takes from the hub's "PlanBilgisi" answer.
-struct PlanOzet {
-  bool reklamsiz = false;
-  static PlanOzet json(const nlohmann::ordered_json& j);
-};

@@ -195,6 +195,12 @@ QCoro::Task<void> GelenOturum::kapat() {
 
 void GelenOturum::_kontrolMesaji(const Kontrol::Mesaj& mesaj, const ordered_json& alinan) {
   if (std::holds_alternative<Kontrol::KisitsizIste>(mesaj)) {
+    if (_cevre.kisitsizIstenebilir && _cevre.kisitsizIstenebilir()) {
+      kisitsizIsteyen = _bilgi && !_bilgi->istemciAdi.isEmpty() ? _bilgi->istemciAdi : t("Karşı taraf");
+      emit degisti();
+      if (_cevre.kisitsizIstendi) _cevre.kisitsizIstendi();
+      return;
+    }
     _kontrolGonder(Kontrol::KisitsizSonuc{
         false, (!_bilgi || !_bilgi->hesapMi) ? t("Erişim yetkisi yalnız portal hesabıyla istenebilir.")
                                              : t("Hesabınız bu cihazda zaten yetkili ya da bu cihazda desteklenmiyor.")});
@@ -233,6 +239,13 @@ void GelenOturum::_kontrolMesaji(const Kontrol::Mesaj& mesaj, const ordered_json
   _enjektor().uygula(mesaj);
 }
 
+void GelenOturum::kisitsizSonucGonder(bool basarili, const QString& mesaj) {
+  kisitsizIsteyen.reset();
+  _kontrolGonder(Kontrol::KisitsizSonuc{basarili, mesaj});
+  _hostDurumGonder();
+  emit degisti();
+}
+
 bool GelenOturum::_kontrolAcik() const { return _kontrolKanali && _kontrolKanali->state() == DataChannel::State::Open; }
 
 void GelenOturum::_kontrolGonder(const Kontrol::Mesaj& m) {
@@ -246,7 +259,7 @@ void GelenOturum::_hostDurumGonder() {
   m.girisEkrani = giris;
   m.platform = _yetenekler.platform;
   m.yetenekler = _yetenekler.toJson();
-  m.yetenekler["kisitsiz"] = false;  // unattended access requests need account support on this host
+  m.yetenekler["kisitsiz"] = _cevre.kisitsizIstenebilir && _cevre.kisitsizIstenebilir();
   // What the viewer may do right now: the host's user can take control or file
   // reception away mid-session, and the viewer must show that instead of
   // sending input that is silently dropped.

@@ -67,6 +67,10 @@ class ZELVANO_API GelenOturum : public QObject {
     std::optional<QString> indirilenKlasoru;
     // The user's wallpaper as the interface process left it; unset: read it here.
     std::function<std::optional<QByteArray>()> duvarKagidi;
+    // Whether the viewer may ask for unattended access now, and the host's
+    // part when it asks (the window comes forward); unset: it never may.
+    std::function<bool()> kisitsizIstenebilir;
+    std::function<void()> kisitsizIstendi;
   };
 
   // `bilgi`: the host's record of this session, which the session marks
@@ -81,6 +85,8 @@ class ZELVANO_API GelenOturum : public QObject {
   // Who asks for administrator rights, and for unattended access; none without a request.
   std::optional<QString> yukseltmeIsteyen;
   std::optional<QString> kisitsizIsteyen;
+  // Answers the viewer's request for unattended access, tells it what it may do now.
+  void kisitsizSonucGonder(bool basarili, const QString& mesaj);
   // The viewer's laser dot, fractions of the shared screen, when the screens draw it.
   std::optional<std::pair<double, double>> lazerKonumu;
   std::vector<Ekran> ekranlar;

@@ -11,6 +11,7 @@
 #include "dil/Dil.h"
 #include "host/ArayuzKanalIstemci.h"
 #include "host/MasaustuResmi.h"
+#include "protokol/JsonOku.h"
 #include "signalr/HubConnection.h"
 
 #include <filesystem>
@@ -46,7 +47,21 @@ QCoro::Task<ordered_json> HostServisi::sistemHubCagir(QString metod, ordered_jso
       QString::fromLatin1(Y::HesapErisimiKaldir), QString::fromLatin1(Y::KisitsizErisimVer)};
   if (!izinli.contains(metod)) throw KullaniciHatasi(t("Bu işlem hizmet üzerinden yapılamaz."));
   if (!hub || durum != HostDurum::cevrimici) throw KullaniciHatasi(t("Sunucuya bağlı değil."));
-  co_return co_await hub->invoke(metod, std::move(args));
+  const ordered_json r = co_await hub->invoke(metod, args);
+  // The store that admits viewers is this process's own: what the server
+  // confirmed for the interface process is applied here as well.
+  if (metod == QLatin1String(Y::HesabaBagla) && JsonOku::dogruMu(r, "basarili")) {
+    if (const std::optional<qint64> id = JsonOku::tamsayi(r, "musteriId"))
+      co_await _yetkiVer(*id, JsonOku::metin(r, "mesaj").value_or(QString()));
+  } else if (metod == QLatin1String(Y::HesapErisimiKaldir) && args.is_array() && args.size() == 1) {
+    if (const std::optional<qint64> id = JsonOku::tamsayi(args[0])) {
+      co_await _yetkiliYukle();
+      co_await yetkililer->kaldir(*id);
+      hesaplar.removeIf([&](const YetkiliHesap& h) { return h.id == *id; });
+      notifyListeners();
+    }
+  }
+  co_return r;
 }
 
 // ---------------------------------------------------------------- interface side

@@ -51,6 +51,10 @@ GelenOturum& HostServisi::oturumAc(const AktifOturum& o) {
   c.kanalKipi = kanalKipi;
   c.indirilenKlasoru = _indirilenKlasoru;
   c.duvarKagidi = _duvarKagidi;
+  c.kisitsizIstenebilir = [this] { return kisitsizIstenebilir(); };
+  c.kisitsizIstendi = [this] {
+    if (pencereyiOneGetir) pencereyiOneGetir();
+  };
   _oturum = new GelenOturum(ayarlar, yetenekler(), aktifOturum, _kontrolIzniSecimi.value_or(yetenekler().kontrol),
                             std::move(c), *_saat, this);
   connect(_oturum.data(), &GelenOturum::degisti, this, &HostServisi::notifyListeners);

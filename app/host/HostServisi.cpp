@@ -193,6 +193,9 @@ QCoro::Task<void> HostServisi::_kimlikDogrula(HubConnection* b) {
   if (kimlikDogrulandi) kimlikDogrulandi();
   HataKancalari::arkaplanda(_hatalariGonder());
   HataKancalari::arkaplanda(_rizalariGonder());
+  // The server's view of the accounts: a local authorisation it no longer knows goes.
+  HataKancalari::arkaplanda(_hesapDurumuAl());
+  HataKancalari::arkaplanda(_planBilgisiAl());
   devredilenParola.reset();
 }
 
@@ -236,12 +239,6 @@ bool HostServisi::_ayniOturum(const QString& k) const {
 QCoro::Task<void> HostServisi::_reddetGonder(QString oturumKimligi, const char* kod) {
   if (!hub) co_return;
   co_await hub->invoke(HubSozlesmesi::Yontem::Reddet, argumanlar(oturumKimligi, kod));
-}
-
-QCoro::Task<void> HostServisi::_yetkiliMi(BaglantiIstegi&, bool& sonuc) {
-  // Authorized accounts arrive with unattended access; until then nobody is.
-  sonuc = false;
-  co_return;
 }
 
 QCoro::Task<void> HostServisi::_istekIsle(ordered_json harita) {

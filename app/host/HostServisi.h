@@ -9,6 +9,7 @@
 #include "host/GelenOturum.h"
 #include "host/HataKuyrugu.h"
 #include "host/OturumGecmisi.h"
+#include "host/YetkiliHesaplar.h"
 #include "platform/SeritDikdortgeni.h"
 #include "platform/Yetenekler.h"
 #include "protokol/HubSozlesmesi.h"
@@ -111,6 +112,38 @@ class ZELVANO_API HostServisi : public QObject {
   QCoro::Task<void> kvkkYanitla(std::map<qint64, bool> yanitlar);
   QCoro::Task<void> _rizalariGonder();
 
+  // --- authorised accounts (admitted without password or question)
+  // The local store, loaded on first need; accounts the server links to this
+  // device; this device's plan. The last two are the server's view, fetched
+  // after every identity confirmation.
+  std::optional<YetkiliHesaplar> yetkililer;
+  QList<YetkiliHesap> hesaplar;
+  std::optional<PlanOzet> plan;
+  // Where the store lives; tests may put another in before the first use.
+  std::shared_ptr<GuvenliDepo> yetkiliDeposu;
+  QCoro::Task<void> _yetkiliYukle();
+  QCoro::Task<void> yetkiliYenidenOku();
+  QList<YetkiliHesap> yetkiliHesaplar() const;
+  QList<YetkiliHesap> onayBekleyenHesaplar() const;
+  QCoro::Task<QString> _yetkiVer(qint64 id, QString eposta);
+  QCoro::Task<std::pair<bool, QString>> hesabaBagla(QString kod);
+  struct KodSorgusu {
+    bool basarili = false;
+    QString mesaj;
+    std::optional<qint64> musteriId;
+  };
+  QCoro::Task<KodSorgusu> hesapKoduSorgula(QString kod);
+  QCoro::Task<QString> hesabiOnayla(YetkiliHesap hesap);
+  // None on success, else what went wrong.
+  QCoro::Task<std::optional<QString>> hesapYetkisiniKaldir(qint64 id);
+  QCoro::Task<void> _hesapDurumuAl();
+  QCoro::Task<void> _planBilgisiAl();
+  // The in-session grant: the viewer, signed in to an account, asks for it.
+  bool kisitsizIstenebilir();
+  bool kisitsizIsleniyor = false;
+  QCoro::Task<void> kisitsizIzinVer();
+  void kisitsizReddet();
+
   // --- the session channel
   // System side: channel mode, with file reception into the channel's "indirilen" folder.
   void kanalKipiniAc(OturumKanali& kanal);
@@ -199,6 +232,9 @@ class ZELVANO_API HostServisi : public QObject {
   std::vector<BaglantiIstegi> _kanitsizlar;
   std::vector<BaglantiIstegi>::iterator _kanitsizBul(const QString& oturumKimligi);
   QCoro::Task<void> _yetkiliMi(BaglantiIstegi& istek, bool& sonuc);
+  // A hub call of the account screens: through the system process in interface mode.
+  QCoro::Task<nlohmann::ordered_json> _hubCagir(QString metod, nlohmann::ordered_json args);
+  bool _hubaUlasilir() const;
   void _kimlikIptal();
   // Stops and lets go of the hub connection, if there is one.
   QCoro::Task<void> _hubuBirak();

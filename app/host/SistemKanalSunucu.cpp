@@ -144,9 +144,12 @@ QCoro::Task<void> SistemKanalSunucu::_uygula(KanalKomutu k) {
       break;
     case KomutTuru::parolaYenile: h.parolaYenile(); break;
     case KomutTuru::ekranSec: break;
-    // Authorized accounts and in-session grants arrive with unattended access.
-    case KomutTuru::ayarDegisti:
+    case KomutTuru::ayarDegisti: co_await h.yetkiliYenidenOku(); break;
     case KomutTuru::kisitsizVer:
-    case KomutTuru::kisitsizRed: break;
+      if (oturumun) co_await h.kisitsizIzinVer();
+      break;
+    case KomutTuru::kisitsizRed:
+      if (oturumun) h.kisitsizReddet();
+      break;
   }
 }

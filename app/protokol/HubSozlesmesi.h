@@ -48,6 +48,8 @@ inline constexpr const char* OturumBitti = "OturumBitti";
 inline constexpr const char* BaglantiReddedildi = "BaglantiReddedildi";
 inline constexpr const char* KimlikIptal = "KimlikIptal";
 inline constexpr const char* KimlikBaskaBaglantida = "KimlikBaskaBaglantida";
+// To a viewer: its account was linked to the host of its running session.
+inline constexpr const char* HesapCihazaBaglandi = "HesapCihazaBaglandi";
 }  // namespace Olay
 
 // Rejection and end codes.
@@ -133,3 +135,13 @@ using JsonOku::metin;
 using JsonOku::tamsayi;
 
 }  // namespace HubSozlesmesi
+
+// What the host keeps of the hub's "PlanBilgisi" answer.
+struct PlanOzet {
+  bool reklamsiz = false;
+  static PlanOzet json(const nlohmann::ordered_json& j) {
+    PlanOzet p;
+    p.reklamsiz = JsonOku::dogruMu(j, "reklamsiz");
+    return p;
+  }
+};

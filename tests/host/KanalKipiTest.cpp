@@ -4,6 +4,7 @@
 // effect there.
 #include "GeciciOrtam.h"
 #include "ReferansSunucu.h"
+#include "PortalIstemcisi.h"
 #include "TestIzleyici.h"
 #include "cekirdek/Ayarlar.h"
 #include "cekirdek/HataKancalari.h"
@@ -151,6 +152,37 @@ TEST_F(KanalKipi, HubCagrilariYalnizHesapYontemleriIcin) {
   } catch (const KanalHatasi& e) {
     EXPECT_EQ(e.mesaj(), QString::fromUtf8("Bu işlem hizmet üzerinden yapılamaz."));
   }
+}
+
+// Linking and removal made in the interface take effect in the system
+// process, whose store is the one that admits viewers.
+TEST_F(KanalKipi, HesapBaglamaVeKaldirmaSistemTarafindaGecerli) {
+  QByteArray cikti;
+  ASSERT_EQ(sunucu.yonet({"hesap-ekle", "--eposta", "ali@ornek.com", "--ad", "Ali"}, "Parola-123\n", &cikti), 0);
+  PortalIstemcisi portal(sunucu.adres());
+  const QString belirtec = portal.girisYap("ali@ornek.com", "Parola-123");
+  ASSERT_FALSE(belirtec.isEmpty());
+  Cift c = kur();
+  const auto [tamam, metin] = bitir(c.arayuz->hesabaBagla(portal.eslemeKodu(belirtec)));
+  ASSERT_TRUE(tamam) << metin.toStdString();
+  const qint64 no = PortalIstemcisi::hesapNo(belirtec);
+  ASSERT_TRUE(bekle([&] { return c.sistem->yetkililer && c.sistem->yetkililer->iceriyor(no); }, 5000));
+
+  // The system side admits the account with nobody asked.
+  {
+    TestIzleyici v(sunucu.adres(), ortam.yol("v1"), belirtec);
+    v.iste(*c.sistem->cihazNo);
+    ASSERT_TRUE(v.olay("BaglantiKabulEdildi").has_value());
+    EXPECT_FALSE(v.olay("DogrulamaMesaji", 0).has_value());
+    ASSERT_TRUE(v.olay("OturumBitti").has_value());  // no screen in this process
+  }
+  ASSERT_TRUE(bekle([&] { return !c.sistem->aktifOturum; }, 5000));
+
+  EXPECT_EQ(bitir(c.arayuz->hesapYetkisiniKaldir(no)), std::nullopt);
+  ASSERT_TRUE(bekle([&] { return !c.sistem->yetkililer->iceriyor(no); }, 5000));
+  TestIzleyici v(sunucu.adres(), ortam.yol("v2"), belirtec);
+  v.iste(*c.sistem->cihazNo);
+  EXPECT_TRUE(v.olay("DogrulamaMesaji").has_value());
 }
 
 TEST_F(KanalKipi, SistemSusuncaUyariVeGeriGelince) {

@@ -16,11 +16,14 @@
 // The other side of a session: a viewer's hub connection driven by the test.
 class TestIzleyici {
  public:
-  TestIzleyici(const QString& sunucu, const QString& veri) {
+  // With `belirtec` it also speaks for the account of that access token, as a
+  // signed-in viewer does.
+  TestIzleyici(const QString& sunucu, const QString& veri, std::optional<QString> belirtec = std::nullopt) {
     QDir().mkpath(veri);
     kimlik.emplace(bitir(CihazKimligi::hazirla(veri, sunucu, "1.0")));
     signalr::HubConnectionOptions o;
     o.url = QUrl(sunucu + "/hubs/sinyal?dil=tr");
+    if (belirtec) o.accessTokenProvider = [b = *belirtec]() -> QCoro::Task<QString> { co_return b; };
     hub = std::make_unique<signalr::HubConnection>(o);
     for (const char* olay : {"DogrulamaMesaji", "BaglantiReddedildi", "BaglantiKabulEdildi", "OturumBitti"}) {
       hub->on(olay, [this, olay](const signalr::json& a) { olaylar.push_back({QString(olay), a}); });

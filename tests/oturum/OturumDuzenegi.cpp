@@ -38,8 +38,11 @@ bool OturumDuzenegi::kur(QString* neden) {
 
   QDir().mkpath(ortam.yol(QStringLiteral("izleyici")));
   const CihazKimligi k = bitir(CihazKimligi::hazirla(ortam.yol(QStringLiteral("izleyici")), sunucu.adres(), "1.0"));
+  std::function<QCoro::Task<std::optional<QString>>()> belirtecAl;
+  if (izleyiciBelirteci)
+    belirtecAl = [b = *izleyiciBelirteci]() -> QCoro::Task<std::optional<QString>> { co_return b; };
   izleyici = std::make_unique<GoruntuleyiciServisi>(k, sunucu.adres(), QStringLiteral("1.0"),
-                                                    [this](const QString& s) { izleyiciIzi << s; });
+                                                    [this](const QString& s) { izleyiciIzi << s; }, belirtecAl);
   izleyici->onizlemeKaydet = [this](const QString&, const QByteArray& png) { sonOnizleme = png; };
   izleyici->digerKanal = [this](webrtc::DataChannel* k) {
     if (k->label() != QLatin1String("dosya")) return;

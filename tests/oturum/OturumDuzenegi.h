@@ -36,6 +36,9 @@ class OturumDuzenegi {
   QList<Json> dosyaYanitlari();
   bool dosyaYanitiBekle(const std::function<bool(const Json&)>& kosul, Json& bulunan, int sureMs);
 
+  // The viewer's account access token, when it is to be signed in (set before kur()).
+  std::optional<QString> izleyiciBelirteci;
+
   GeciciOrtam ortam;
   ReferansSunucu sunucu;
   std::unique_ptr<Ayarlar> ayarlar;

@@ -3,6 +3,7 @@
 
 #include "destek/HesapTestOrtami.h"
 
+#include "SinyalHub.h"
 #include "SqliteDepo.h"
 #include "SunucuAyarlari.h"
 
@@ -162,10 +163,16 @@ TEST_F(HesapHubTest, KisitsizErisimVerVeHesapErisimiKaldir)
     HubIstemcisi izleyici(sunucu.taban());
     const json istek = hesaplaIste(izleyici, belirtec(ayse));
     const std::string oid = istek["oturumKimligi"];
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({oid}))["basarili"], true);
+    ASSERT_TRUE(izleyici.olay(Olay::BaglantiKabulEdildi));
     // Only the session's host may grant.
     EXPECT_EQ(izleyici.cagir(Yontem::KisitsizErisimVer, json::array({oid}))["basarili"], false);
     json r = host.cagir(Yontem::KisitsizErisimVer, json::array({oid}));
     EXPECT_EQ(r, json({{"basarili", true}, {"mesaj", "ayse@ornek.com"}, {"musteriId", ayse.id}}));
+    // The viewer is told which device its account was linked to.
+    const auto baglandi = izleyici.olay(Olay::HesapCihazaBaglandi);
+    ASSERT_TRUE(baglandi);
+    EXPECT_EQ(*baglandi, json::array({oid, h.no.toStdString(), "ayse@ornek.com"}));
     EXPECT_EQ(host.cagir(Yontem::HesapDurumu)["hesaplar"],
               json::array({{{"musteriId", ali.id}, {"eposta", "ali@ornek.com"}},
                            {{"musteriId", ayse.id}, {"eposta", "ayse@ornek.com"}}}));
@@ -177,6 +184,7 @@ TEST_F(HesapHubTest, KisitsizErisimVerVeHesapErisimiKaldir)
     izleyici.cagir(Yontem::Bitir, json::array({oid, Kod::KullaniciKapatti}));
     ASSERT_TRUE(host.olay(Olay::OturumBitti));
     const std::string oid2 = cihazli.cagir(Yontem::BaglantiIste, json::array({h.no.toStdString()}))["oturumKimligi"];
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({oid2}))["basarili"], true);
     r = host.cagir(Yontem::KisitsizErisimVer, json::array({oid2}));
     EXPECT_EQ(r["basarili"], false);
     EXPECT_EQ(r["mesaj"], "Erişim yetkisi yalnız portal hesabıyla verilebilir.");
@@ -194,6 +202,43 @@ TEST_F(HesapHubTest, KisitsizErisimVerVeHesapErisimiKaldir)
     EXPECT_EQ(o.zarf["data"][0]["cevrimici"], true);
     EXPECT_EQ(o.zarf["data"][0]["sureSn"], 0);
     EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(o.zarf["data"][0]["istekTarihi"]), Qt::ISODate).isValid());
+}
+
+TEST_F(HesapHubTest, KisitsizErisimYalnizKabulEdilmisSurenOturumdaVerilir)
+{
+    hostBaglan();
+    const auto hesapDurumu = [&] { return host.cagir(Yontem::HesapDurumu); };
+    const json bos = json({{"basarili", true}, {"hesaplar", json::array()}});
+    ASSERT_EQ(hesapDurumu(), bos);
+    const json bulunamadi = json({{"basarili", false}, {"mesaj", "Oturum bulunamadı."}});
+
+    // A request the host has only received: no proof, no acceptance yet.
+    HubIstemcisi izleyici(sunucu.taban());
+    const json istek = hesaplaIste(izleyici, belirtec(ayse));
+    const std::string oid = istek["oturumKimligi"];
+    EXPECT_EQ(host.cagir(Yontem::KisitsizErisimVer, json::array({oid})), bulunamadi);
+    EXPECT_TRUE(sunucu.depo().cihazinHesaplari(h.no).empty());
+    EXPECT_EQ(hesapDurumu(), bos);
+
+    // Accepted, then ended: the id no longer grants anything.
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({oid}))["basarili"], true);
+    ASSERT_TRUE(izleyici.olay(Olay::BaglantiKabulEdildi));
+    izleyici.cagir(Yontem::Bitir, json::array({oid, Kod::KullaniciKapatti}));
+    ASSERT_TRUE(host.olay(Olay::OturumBitti));
+    EXPECT_EQ(host.cagir(Yontem::KisitsizErisimVer, json::array({oid})), bulunamadi);
+
+    // Accepted, but the viewer's connection is gone (within its grace period).
+    HubIstemcisi kopan(sunucu.taban());
+    const std::string oid2 = hesaplaIste(kopan, belirtec(ayse))["oturumKimligi"];
+    ASSERT_EQ(host.cagir(Yontem::Kabul, json::array({oid2}))["basarili"], true);
+    ASSERT_TRUE(kopan.olay(Olay::BaglantiKabulEdildi));
+    kopan.kopar();
+    ASSERT_TRUE(bekle([&] { return sunucu.hub().oturumListesi()[0]["istemciBagli"] == false; }, 5000));
+    EXPECT_EQ(host.cagir(Yontem::KisitsizErisimVer, json::array({oid2})), bulunamadi);
+
+    EXPECT_TRUE(sunucu.depo().cihazinHesaplari(h.no).empty());
+    EXPECT_EQ(hesapDurumu(), bos);
+    EXPECT_FALSE(izleyici.olayVar(Olay::HesapCihazaBaglandi));
 }
 
 TEST_F(HesapHubTest, HesapliIzleyiciAyniBelirtecleOturumaDoner)
