@@ -447,6 +447,11 @@ void GoruntuleyiciEkrani::_bildirimler() {
   if (_servis->kontrolIzniDegisti)
     metinler << (*_servis->kontrolIzniDegisti ? t("Karşı taraf fare ve klavye kontrolüne yeniden izin verdi.")
                                               : t("Karşı taraf fare ve klavye kontrolünü kapattı."));
+  if (_servis->hesapBaglandi)
+    metinler << t("Hesabınız ({0}) bu cihaza bağlandı: bu cihaz artık parola sormadan bağlanabileceğiniz cihazlar "
+                  "arasında.",
+                  {*_servis->hesapBaglandi});
+  _servis->hesapBaglandi.reset();
   _servis->panoAlindi = false;
   _servis->girdiEngellendi = false;
   _servis->kontrolIzniDegisti.reset();

@@ -221,6 +221,11 @@ void GoruntuleyiciServisi::_olaylariBagla(HubConnection* h) {
     HataKancalari::arkaplanda(_temizle(GoruntuleyiciDurum::hata, _sebepMetni(kod)));
   });
   h->on(O::OturumBitti, [this](const Json& a) { HataKancalari::arkaplanda(_oturumBitti(a)); });
+  h->on(O::HesapCihazaBaglandi, [this](const Json& a) {
+    if (!_buOturum(a)) return;
+    hesapBaglandi = a.size() > 2 && a[2].is_string() ? QString::fromStdString(a[2].get<std::string>()) : QString();
+    emit degisti();
+  });
   h->on(O::KimlikIptal, [this](const Json&) {
     HataKancalari::arkaplanda(_temizle(GoruntuleyiciDurum::hata, t("Bu cihaz engellendi.")));
   });

@@ -86,6 +86,9 @@ class GoruntuleyiciServisi : public QObject {
   bool panoAlindi = false;
   // One-shot: the host's user took control away (false) or gave it back (true).
   std::optional<bool> kontrolIzniDegisti;
+  // One-shot: the server linked this viewer's account (the e-mail) to the
+  // host of the running session — never without the viewer seeing it.
+  std::optional<QString> hesapBaglandi;
   std::vector<UzakEkran> ekranlar;
   std::optional<QString> aktifEkran;
   std::optional<AnlikIstatistik> sonOlcum;

@@ -1205,6 +1205,14 @@ TEST_F(GoruntuleyiciEkraniTesti, RozetlerVeGeciciBildirimler) {
                          "Karşı bilgisayar fare ve klavyeyi kabul etmiyor (ör. kilit ekranı ya da yönetici penceresi)."}));
   degisti();
   EXPECT_EQ(ekran->geciciBildirimler().size(), 2);
+  // The server linked this viewer's account to the host: said once, by name.
+  servis->hesapBaglandi = QStringLiteral("ali@ornek.com");
+  degisti();
+  EXPECT_FALSE(servis->hesapBaglandi.has_value());
+  ASSERT_EQ(ekran->geciciBildirimler().size(), 3);
+  EXPECT_EQ(ekran->geciciBildirimler().back(),
+            "Hesabınız (ali@ornek.com) bu cihaza bağlandı: bu cihaz artık parola sormadan bağlanabileceğiniz cihazlar "
+            "arasında.");
 
   ekran->_yakinlikUygula(1.5, QPointF(-250, -175));
   ekran->menuAcKapat();

@@ -85,6 +85,8 @@ TEST_F(KisitsizErisim, IzinVerilinceHesapSonrakiBaglantidaParolasizGirer) {
   ASSERT_EQ(d.host->yetkiliHesaplar().size(), 1);
   EXPECT_EQ(d.host->yetkiliHesaplar().front().eposta, "ali@ornek.com");
   EXPECT_TRUE(d.host->aktifOturum->kisitsizVerildi);
+  // The viewer is told by the server itself that its account was linked.
+  EXPECT_TRUE(bekle([&] { return d.izleyici->hesapBaglandi == QStringLiteral("ali@ornek.com"); }, 5000));
   // Granted once per session: the viewer is told it can no longer ask.
   EXPECT_FALSE(d.host->kisitsizIstenebilir());
 
@@ -113,6 +115,7 @@ TEST_F(KisitsizErisim, ReddedilinceIzleyiciNedeniAlirHicbirSeyBaglanmaz) {
   EXPECT_EQ((*sonuc)["mesaj"], "Karşı taraf erişim yetkisi vermeyi reddetti.");
   EXPECT_FALSE(d.host->kisitsizIsteyen().has_value());
   EXPECT_TRUE(d.host->yetkiliHesaplar().isEmpty());
+  EXPECT_FALSE(d.izleyici->hesapBaglandi.has_value());
   bitir(d.host->_hesapDurumuAl());
   EXPECT_TRUE(d.host->hesaplar.isEmpty());
   EXPECT_TRUE(d.host->aktifOturum.has_value());  // the session goes on
