@@ -5,6 +5,7 @@
 #include "platform/Klasorler.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <stdexcept>
@@ -15,6 +16,24 @@
 
 namespace {
 bool bayrak(const QStringList& l, const char* ad) { return l.contains(QString::fromLatin1(ad)); }
+
+// A password from "--<ad>-dosyasi=<path>" ("-": standard input): its first
+// line. A password on the command line is visible to every local user in the
+// process list; one in a file or a pipe is not.
+std::optional<QString> dosyadanParola(const QStringList& l, const QString& ad) {
+  const QString onek = QStringLiteral("--") + ad + QStringLiteral("-dosyasi=");
+  for (const QString& a : l) {
+    if (!a.startsWith(onek)) continue;
+    const QString yol = a.mid(onek.size());
+    QFile f;
+    const bool acildi = yol == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(yol), f.open(QIODevice::ReadOnly));
+    if (!acildi) throw std::runtime_error(("Parola dosyası okunamadı: " + yol).toStdString());
+    QByteArray satir = f.readLine(4096);
+    while (satir.endsWith('\n') || satir.endsWith('\r')) satir.chop(1);
+    return QString::fromUtf8(satir);
+  }
+  return std::nullopt;
+}
 }  // namespace
 
 Ayarlar::Ayarlar(QString sunucu_, std::optional<QString> dil_, std::optional<QString> parola_, bool otomatikKabul_,
@@ -96,10 +115,15 @@ QCoro::Task<std::unique_ptr<Ayarlar>> Ayarlar::yukle(QStringList argumanlar) {
   const QStringList etkin = etkinArgumanlar(argumanlar, Klasorler::paylasilanVeriKoku());
 
   auto dilDegeri = _deger(etkin, "dil");
-  co_return std::make_unique<Ayarlar>(_deger(etkin, "sunucu").value_or(varsayilanSunucu()),
-                                      dilDegeri ? dilDegeri : kayitli, _deger(etkin, "parola"),
-                                      etkin.contains(QStringLiteral("--otomatik-kabul")), _deger(etkin, "durum-dosyasi"),
-                                      veri, etkin.contains(QStringLiteral("--girdi-kuru")), etkin);
+  // The command line's value comes first; the file is read only without one.
+  std::optional<QString> parola = _deger(etkin, "parola");
+  if (!parola) parola = dosyadanParola(etkin, QStringLiteral("parola"));
+  auto a = std::make_unique<Ayarlar>(_deger(etkin, "sunucu").value_or(varsayilanSunucu()), dilDegeri ? dilDegeri : kayitli,
+                                     parola, etkin.contains(QStringLiteral("--otomatik-kabul")),
+                                     _deger(etkin, "durum-dosyasi"), veri, etkin.contains(QStringLiteral("--girdi-kuru")), etkin);
+  if (!_deger(etkin, "uzak-parola"))
+    if (const std::optional<QString> p = dosyadanParola(etkin, QStringLiteral("uzak-parola"))) a->uzakParola = *p;
+  co_return a;
 }
 
 QCoro::Task<void> Ayarlar::kaydet() const {

@@ -184,3 +184,24 @@ TEST(Ayarlar, DegerIlkEslesmeyiAlir) {
 }
 
 }  // namespace
+
+// Passwords from a file instead of the command line, where other local users
+// would see them in the process list; the command line still wins.
+TEST(Ayarlar, ParolalarDosyadanOkunur) {
+  GeciciOrtam ortam;
+  const QString veri = "--veri=" + ortam.yol("veri");
+  dosyaYaz(ortam.yol("p1"), "ABC-123\r\nikinci satir\n");
+  dosyaYaz(ortam.yol("p2"), "uzak parola");
+  auto a = yukle({veri, "--parola-dosyasi=" + ortam.yol("p1"), "--uzak-parola-dosyasi=" + ortam.yol("p2")});
+  EXPECT_EQ(a->parola, std::optional<QString>("ABC-123"));
+  EXPECT_EQ(a->uzakParola, "uzak parola");
+  // Nothing of the password in the arguments handed on (a restarted copy sees them).
+  EXPECT_FALSE(a->argumanlar.join(' ').contains("ABC-123"));
+
+  a = yukle({veri, "--parola=komut", "--parola-dosyasi=" + ortam.yol("p1"), "--uzak-parola=k2",
+             "--uzak-parola-dosyasi=" + ortam.yol("p2")});
+  EXPECT_EQ(a->parola, std::optional<QString>("komut"));
+  EXPECT_EQ(a->uzakParola, "k2");
+
+  EXPECT_THROW(yukle({veri, "--parola-dosyasi=" + ortam.yol("yok")}), std::runtime_error);
+}
