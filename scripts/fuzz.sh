@@ -8,6 +8,8 @@
 #                                   0 builds and replays only
 #   ZELVANO_FUZZ_JOBS=2             harnesses fuzzed at the same time
 #   ZELVANO_FUZZ_ONLY="jwt hub_kodlayici"   a subset
+#   ZELVANO_FUZZ_HIZLI=1            without the sanitizers, into build-fuzz-hizli/: several times
+#                                   the executions, for long runs (the kept inputs still replay)
 #
 # Any crash, leak, time-out or broken property fails the run; the input that
 # caused it is left in build-fuzz/bulgular/<name>/ (replay: build-fuzz/<name> <file>).
@@ -15,7 +17,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KOK=$(pwd)
-OUT=${ZELVANO_FUZZ_BUILD:-$KOK/build-fuzz}
+HIZLI=OFF
+VARSAYILAN_OUT=$KOK/build-fuzz
+if [ "${ZELVANO_FUZZ_HIZLI:-0}" = 1 ]; then
+  HIZLI=ON
+  VARSAYILAN_OUT=$KOK/build-fuzz-hizli
+fi
+OUT=${ZELVANO_FUZZ_BUILD:-$VARSAYILAN_OUT}
 SURE=${1:-${ZELVANO_FUZZ_SECONDS:-60}}
 JOBS=${ZELVANO_FUZZ_JOBS:-2}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
@@ -29,7 +37,8 @@ if [ -z "$CXX_FUZZ" ]; then
   exit 1
 fi
 
-cmake -S fuzz -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER="$CXX_FUZZ" >/dev/null
+cmake -S fuzz -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER="$CXX_FUZZ" \
+  -DZELVANO_FUZZ_HIZLI="$HIZLI" >/dev/null
 cmake --build "$OUT" -j "${ZELVANO_JOBS:-$(nproc)}"
 
 # Every harness is one fuzz/<name>.cpp defining the libFuzzer entry point.
