@@ -31,13 +31,7 @@ class KisitsizErisim : public ::testing::Test {
     d.izleyiciBelirteci = belirtec;
     QString neden;
     ASSERT_TRUE(d.kur(&neden)) << neden.toStdString();
-    for (webrtc::DataChannel* k : d.izleyici->esBaglantisi()->findChildren<webrtc::DataChannel*>()) {
-      if (k->label() != QLatin1String("kontrol")) continue;
-      QObject::connect(k, &webrtc::DataChannel::textMessage, k, [this](const QString& metin) {
-        const Json m = Json::parse(metin.toStdString(), nullptr, false);
-        if (m.is_object()) kontrol.push_back(m);
-      });
-    }
+    d.kontrolDinle(kontrol);
   }
 
   QString girisYap() {

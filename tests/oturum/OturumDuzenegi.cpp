@@ -94,3 +94,13 @@ bool renkYakin(const QColor& a, const QColor& b, int tolerans) {
   return std::abs(a.red() - b.red()) < tolerans && std::abs(a.green() - b.green()) < tolerans &&
          std::abs(a.blue() - b.blue()) < tolerans;
 }
+
+void OturumDuzenegi::kontrolDinle(std::vector<Json>& alinanlar) {
+  for (webrtc::DataChannel* k : izleyici->esBaglantisi()->findChildren<webrtc::DataChannel*>()) {
+    if (k->label() != QLatin1String("kontrol")) continue;
+    QObject::connect(k, &webrtc::DataChannel::textMessage, k, [&alinanlar](const QString& metin) {
+      const Json m = Json::parse(metin.toStdString(), nullptr, false);
+      if (m.is_object()) alinanlar.push_back(m);
+    });
+  }
+}

@@ -30,6 +30,8 @@ class OturumDuzenegi {
   bool kur(QString* neden = nullptr);
 
   void gonder(const Json& mesaj) { izleyici->gonderMetin(QString::fromStdString(mesaj.dump())); }
+  // Collects what the host sends on the control channel, as the viewer receives it.
+  void kontrolDinle(std::vector<Json>& alinanlar);
   // Colour in the middle of the viewer's last picture.
   QColor ortaRenk() const;
   // Messages the host sent on the file channel since the last call.

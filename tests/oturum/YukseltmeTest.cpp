@@ -25,14 +25,7 @@ class YukseltmeOturumu : public ::testing::Test {
     QString neden;
     ASSERT_TRUE(d.kur(&neden)) << neden.toStdString();
     d.host->surecBitir = [this](int kod) { cikisKodlari.push_back(kod); };
-    // What the host sends on the control channel, as the viewer receives it.
-    for (webrtc::DataChannel* k : d.izleyici->esBaglantisi()->findChildren<webrtc::DataChannel*>()) {
-      if (k->label() != QLatin1String("kontrol")) continue;
-      QObject::connect(k, &webrtc::DataChannel::textMessage, k, [this](const QString& metin) {
-        const Json m = Json::parse(metin.toStdString(), nullptr, false);
-        if (m.is_object()) kontrol.push_back(m);
-      });
-    }
+    d.kontrolDinle(kontrol);
   }
 
   // The viewer asks for administrator rights; a host that runs elevated
